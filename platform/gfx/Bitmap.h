@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Rect.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace gfx {
+
+// A 24-bit raster image: three bytes a pixel in the order blue, green, red, rows top-down, each
+// row padded to a multiple of 4 bytes. A bitmap whose width or height is 0 is empty and owns no
+// pixels. Sizes are checked before anything is allocated: a size whose buffer would not fit
+// (or is negative) throws std::length_error and leaves the bitmap as it was.
+class Bitmap {
+public:
+    static constexpr int32_t kBytesPerPixel = 3;
+
+    Bitmap() = default;
+    // A new bitmap filled with `fill` (black unless given).
+    Bitmap(int32_t width, int32_t height, ColorRef fill = 0);
+
+    [[nodiscard]] int32_t Width() const { return width_; }
+    [[nodiscard]] int32_t Height() const { return height_; }
+    [[nodiscard]] int32_t Stride() const { return stride_; }
+    [[nodiscard]] bool IsEmpty() const { return width_ == 0 || height_ == 0; }
+    [[nodiscard]] Rect Bounds() const { return {0, 0, width_, height_}; }
+
+    [[nodiscard]] uint8_t* Row(int32_t y) { return pixels_.data() + static_cast<size_t>(y) * stride_; }
+    [[nodiscard]] const uint8_t* Row(int32_t y) const
+    {
+        return pixels_.data() + static_cast<size_t>(y) * stride_;
+    }
+    [[nodiscard]] uint8_t* Data() { return pixels_.data(); }
+    [[nodiscard]] const uint8_t* Data() const { return pixels_.data(); }
+    [[nodiscard]] size_t SizeInBytes() const { return pixels_.size(); }
+
+    [[nodiscard]] ColorRef PixelAt(int32_t x, int32_t y) const;
+    void SetPixel(int32_t x, int32_t y, ColorRef color);
+
+    // Changes the size keeping the old content at the top-left corner; the area the change adds
+    // is filled with `fill`.
+    void SetSize(int32_t width, int32_t height, ColorRef fill = 0);
+
+    // The number of bytes one row of `width` pixels takes, padding included.
+    [[nodiscard]] static int32_t StrideFor(int32_t width);
+
+    friend bool operator==(const Bitmap&, const Bitmap&) = default;
+
+private:
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    int32_t stride_ = 0;
+    std::vector<uint8_t> pixels_;
+};
+
+} // namespace gfx
