@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Paths in settings files come from Windows: both "\" and "/" separate folders, and a drive
+// letter is only text. These helpers take such paths and touch the Linux file system.
+
+[[nodiscard]] constexpr bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The path with every "\" turned into "/".
+[[nodiscard]] std::string ToNativePath(std::string_view path);
+
+// A regular file (or a link to one) exists at the path; a folder does not count.
+[[nodiscard]] bool FileExists(std::string_view path);
+[[nodiscard]] bool DirectoryExists(std::string_view path);
+
+// The names of the entries of a folder that are not folders, in no particular order; nothing
+// when the folder cannot be read.
+[[nodiscard]] std::vector<std::string> ListFileNames(std::string_view folder);
+
+// The path the program was started as, with symbolic links left as they are, so that a link to
+// the program inside a show's folder makes that folder the program's folder. A bare name is
+// looked up in PATH as the shell did.
+[[nodiscard]] std::string ProgramPathFromArgv0(std::string_view argv0);
+
+} // namespace platform

@@ -1,0 +1,373 @@
+#include "platform/ini/IniFile.h"
+
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr size_t npos = std::string::npos;
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+struct KeyLine {
+    std::string_view key;
+    std::string_view value;
+};
+
+// Splits a trimmed key line into its name and its raw (untrimmed) value.
+KeyLine SplitKeyLine(std::string_view trimmed)
+{
+    const size_t equals = trimmed.find('=');
+    if (equals == npos)
+        return {trimmed, {}};
+    return {TrimBlanks(trimmed.substr(0, equals)), trimmed.substr(equals + 1)};
+}
+
+bool IsSectionHeader(std::string_view trimmed) { return !trimmed.empty() && trimmed.front() == '['; }
+bool IsComment(std::string_view trimmed) { return !trimmed.empty() && trimmed.front() == ';'; }
+
+std::string_view SectionNameOf(std::string_view header)
+{
+    header.remove_prefix(1);
+    const size_t close = header.find(']');
+    return TrimBlanks(close == npos ? header : header.substr(0, close));
+}
+
+// The value as the profile functions return it: trimmed, one pair of matching quotes removed,
+// cut to the longest string a read returns.
+std::string CleanValue(std::string_view raw)
+{
+    std::string_view value = TrimBlanks(raw);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    if (value.size() > IniFile::kMaxStringLength)
+        value = value.substr(0, IniFile::kMaxStringLength);
+    return std::string(value);
+}
+
+bool ParseHex(std::string_view digits, int32_t& value)
+{
+    if (digits.empty() || digits.size() > 8)
+        return false;
+    uint32_t result = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), result, 16);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return false;
+    value = static_cast<int32_t>(result);
+    return true;
+}
+
+class TempFile {
+public:
+    explicit TempFile(const std::string& target) : path_(target + ".XXXXXX")
+    {
+        fd_ = ::mkstemp(path_.data());
+        if (fd_ < 0)
+            throw std::system_error(errno, std::generic_category(), "cannot create a file beside " + target);
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!committed_)
+            ::unlink(path_.c_str());
+    }
+
+    void WriteAll(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                Fail("cannot write");
+            }
+            bytes.remove_prefix(static_cast<size_t>(written));
+        }
+    }
+
+    void CommitAs(const std::string& target, mode_t mode)
+    {
+        if (::fchmod(fd_, mode) != 0)
+            Fail("cannot set the permissions of");
+        if (::fsync(fd_) != 0)
+            Fail("cannot flush");
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            Fail("cannot close");
+        if (::rename(path_.c_str(), target.c_str()) != 0)
+            Fail("cannot replace " + target + " with");
+        committed_ = true;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& what) const
+    {
+        throw std::system_error(errno, std::generic_category(), what + " " + path_);
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (FoldChar(a[i]) != FoldChar(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string FoldCase(std::string_view text)
+{
+    std::string folded(text);
+    for (char& c : folded)
+        c = FoldChar(c);
+    return folded;
+}
+
+bool ParseProfileInteger(std::string_view text, int32_t& value)
+{
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        return ParseHex(text.substr(2), value);
+    if (!text.empty() && text[0] == '$')
+        return ParseHex(text.substr(1), value);
+    if (!text.empty() && text[0] == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    int32_t result = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result, 10);
+    if (error != std::errc() || end != text.data() + text.size())
+        return false;
+    value = result;
+    return true;
+}
+
+IniFile::IniFile(std::string path, std::string_view bytes) : path_(std::move(path))
+{
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t newline = bytes.find('\n', start);
+        if (newline == npos) {
+            lines_.push_back({std::string(bytes.substr(start)), ""});
+            break;
+        }
+        const bool crlf = newline > start && bytes[newline - 1] == '\r';
+        const size_t textEnd = crlf ? newline - 1 : newline;
+        lines_.push_back({std::string(bytes.substr(start, textEnd - start)), crlf ? "\r\n" : "\n"});
+        start = newline + 1;
+    }
+    Reindex();
+}
+
+IniFile IniFile::Load(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    if (in)
+        content << in.rdbuf();
+    return IniFile(path, content.str());
+}
+
+void IniFile::Reindex()
+{
+    sections_.clear();
+    sectionIndex_.clear();
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const std::string_view trimmed = TrimBlanks(lines_[i].text);
+        if (IsSectionHeader(trimmed)) {
+            Section section{std::string(SectionNameOf(trimmed)), i, {}, {}};
+            sectionIndex_.emplace(FoldCase(section.name), sections_.size());
+            sections_.push_back(std::move(section));
+            continue;
+        }
+        if (sections_.empty() || trimmed.empty() || IsComment(trimmed))
+            continue;
+        const KeyLine keyLine = SplitKeyLine(trimmed);
+        if (keyLine.key.empty())
+            continue;
+        Section& section = sections_.back();
+        section.keys.emplace(FoldCase(keyLine.key), i);
+        section.keyLines.push_back(i);
+    }
+}
+
+const IniFile::Section* IniFile::FindSection(std::string_view section) const
+{
+    const auto found = sectionIndex_.find(FoldCase(TrimBlanks(section)));
+    return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
+}
+
+const IniFile::Line* IniFile::FindKey(std::string_view section, std::string_view key) const
+{
+    const Section* found = FindSection(section);
+    if (found == nullptr)
+        return nullptr;
+    const auto line = found->keys.find(FoldCase(TrimBlanks(key)));
+    return line == found->keys.end() ? nullptr : &lines_[line->second];
+}
+
+bool IniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
+
+bool IniFile::ValueExists(std::string_view section, std::string_view key) const
+{
+    return FindKey(section, key) != nullptr;
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const
+{
+    const Line* line = FindKey(section, key);
+    if (line == nullptr)
+        return CleanValue(defaultValue);
+    return CleanValue(SplitKeyLine(TrimBlanks(line->text)).value);
+}
+
+int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const
+{
+    const Line* line = FindKey(section, key);
+    if (line == nullptr)
+        return defaultValue;
+    int32_t value = 0;
+    return ParseProfileInteger(CleanValue(SplitKeyLine(TrimBlanks(line->text)).value), value) ? value
+                                                                                             : defaultValue;
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const
+{
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+std::vector<std::string> IniFile::ReadSection(std::string_view section) const
+{
+    std::vector<std::string> names;
+    const Section* found = FindSection(section);
+    if (found == nullptr)
+        return names;
+    // The buffer ends with an extra zero byte after the last name's own, so names and their
+    // terminators may take all but one byte; a name that does not fit whole is cut so that its
+    // terminator and the final zero take the last two bytes.
+    const size_t capacity = kKeyNameBufferSize - 1;
+    size_t used = 0;
+    for (const size_t lineIndex : found->keyLines) {
+        const std::string_view name = SplitKeyLine(TrimBlanks(lines_[lineIndex].text)).key;
+        if (used + name.size() + 1 <= capacity) {
+            names.emplace_back(name);
+            used += name.size() + 1;
+            continue;
+        }
+        if (used + 1 < capacity)
+            names.emplace_back(name.substr(0, capacity - used - 1));
+        break;
+    }
+    return names;
+}
+
+std::string IniFile::NewLineEnding() const
+{
+    for (const Line& line : lines_) {
+        if (!line.ending.empty())
+            return line.ending;
+    }
+    return "\r\n";
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
+{
+    const std::string_view keyName = TrimBlanks(key);
+    const std::string ending = NewLineEnding();
+    const Section* found = FindSection(section);
+    if (found != nullptr) {
+        const auto existing = found->keys.find(FoldCase(keyName));
+        if (existing != found->keys.end()) {
+            Line& line = lines_[existing->second];
+            const std::string writtenKey(SplitKeyLine(TrimBlanks(line.text)).key);
+            line.text = writtenKey + "=" + std::string(value);
+            return;
+        }
+    }
+    size_t insertAt = lines_.size();
+    std::vector<Line> added;
+    if (found != nullptr) {
+        insertAt = found->keyLines.empty() ? found->headerLine + 1 : found->keyLines.back() + 1;
+    } else {
+        added.push_back({"[" + std::string(TrimBlanks(section)) + "]", ending});
+    }
+    added.push_back({std::string(keyName) + "=" + std::string(value), ending});
+    if (insertAt > 0 && lines_[insertAt - 1].ending.empty())
+        lines_[insertAt - 1].ending = ending;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), added.begin(), added.end());
+    Reindex();
+}
+
+void IniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value)
+{
+    WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::WriteBool(std::string_view section, std::string_view key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}
+
+std::string IniFile::Serialize() const
+{
+    std::string bytes;
+    for (const Line& line : lines_) {
+        bytes += line.text;
+        bytes += line.ending;
+    }
+    return bytes;
+}
+
+void IniFile::Save() const
+{
+    mode_t mode = NewFileMode();
+    struct stat existing {};
+    if (::stat(path_.c_str(), &existing) == 0) {
+        // Root may write anything, so the permission bits themselves decide what is read-only.
+        if ((existing.st_mode & 0222) == 0 || ::access(path_.c_str(), W_OK) != 0)
+            throw std::system_error(EACCES, std::generic_category(), path_ + " is read-only");
+        mode = existing.st_mode & 07777;
+    }
+    TempFile temp(path_);
+    temp.WriteAll(Serialize());
+    temp.CommitAs(path_, mode);
+}
+
+} // namespace platform

@@ -1,0 +1,164 @@
+#include "settings/MediaLists.h"
+
+#include "platform/FileSystem.h"
+#include "platform/ini/IniFile.h"
+#include "settings/Settings.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::string_view kUrlMarker = "://";
+constexpr std::string_view kEscapedEquals = "**";
+constexpr std::string_view kSampleFolder = "sample";
+constexpr std::string_view kPictureMasks[] = {"*.jpg", "*.gif", "*.bmp"};
+constexpr std::string_view kShortcutMask = "*.url";
+
+std::string Unescape(std::string_view entry)
+{
+    std::string path;
+    for (size_t i = 0; i < entry.size(); ++i) {
+        if (entry.substr(i, kEscapedEquals.size()) == kEscapedEquals) {
+            path += '=';
+            ++i;
+        } else {
+            path += entry[i];
+        }
+    }
+    return path;
+}
+
+std::string WithTrailingSeparator(std::string_view folder)
+{
+    std::string result(folder);
+    if (result.empty() || !platform::IsPathSeparator(result.back()))
+        result += '/';
+    return result;
+}
+
+bool ContainsIgnoringCase(const TStringList& list, std::string_view path)
+{
+    return std::any_of(list.begin(), list.end(), [&](const std::string& entry) { return platform::EqualsIgnoreCase(entry, path); });
+}
+
+bool LessIgnoringCase(const std::string& a, const std::string& b)
+{
+    return platform::FoldCase(a) < platform::FoldCase(b);
+}
+
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+} // namespace
+
+bool MatchesMask(std::string_view name, std::string_view mask)
+{
+    // Classic wildcard walk: remember the last '*' and retry from one character further on.
+    size_t n = 0;
+    size_t m = 0;
+    size_t starMask = std::string_view::npos;
+    size_t starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || Fold(mask[m]) == Fold(name[n]))) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}
+
+void ListFiles(std::string_view folder, std::string_view mask, TStringList& list, bool withExtension)
+{
+    list.clear();
+    for (std::string& name : platform::ListFileNames(WithTrailingSeparator(folder))) {
+        if (!MatchesMask(name, mask))
+            continue;
+        const size_t dot = name.rfind('.');
+        if (!withExtension && dot != std::string::npos)
+            name.erase(dot);
+        list.push_back(std::move(name));
+    }
+    // The order a Windows file system returns names in; ties keep a stable, byte-wise order.
+    std::sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) {
+        return LessIgnoringCase(a, b) || (!LessIgnoringCase(b, a) && a < b);
+    });
+}
+
+bool ResolvePath(std::string& path)
+{
+    path = Unescape(path);
+    if (path.empty())
+        return false;
+    if (path.find(kUrlMarker) != std::string::npos)
+        return true;
+    if (platform::IsPathSeparator(path.back()))
+        return true;
+    if (platform::FileExists(path))
+        return true;
+    const std::string name = ExtractFileName(path);
+    for (const std::string& candidate : {ExeFolder + name, BuilderSubfolder(kSampleFolder) + name}) {
+        if (platform::FileExists(candidate)) {
+            path = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ExpandPictureFolder(std::string_view folder, TStringList& list)
+{
+    if (!platform::DirectoryExists(folder))
+        return;
+    const std::string prefix = WithTrailingSeparator(folder);
+    TStringList names;
+    for (const std::string_view mask : kPictureMasks) {
+        ListFiles(folder, mask, names, true);
+        for (const std::string& name : names) {
+            std::string path = prefix + name;
+            if (!ContainsIgnoringCase(list, path))
+                list.push_back(std::move(path));
+        }
+    }
+}
+
+void ExpandShortcutFolder(std::string_view folder, TStringList& list)
+{
+    if (!platform::DirectoryExists(folder))
+        return;
+    const std::string prefix = WithTrailingSeparator(folder);
+    TStringList names;
+    ListFiles(folder, kShortcutMask, names, true);
+    for (const std::string& name : names) {
+        const auto shortcut = platform::IniFile::Load(platform::ToNativePath(prefix + name));
+        std::string url = shortcut.ReadString("InternetShortcut", "URL", "");
+        if (!url.empty())
+            list.push_back(std::move(url));
+    }
+}
+
+void ReadMediaList(std::string_view section, TStringList& list, TFolderExpansion expansion)
+{
+    KeyScratch = SettingsFile.ReadSection(section);
+    for (const std::string& key : KeyScratch) {
+        std::string entry = key;
+        if (!ResolvePath(entry))
+            continue;
+        if (!SettingsFile.ReadBool(section, key, true))
+            continue;
+        if (expansion == TFolderExpansion::fePictures && platform::DirectoryExists(entry))
+            ExpandPictureFolder(entry, list);
+        else if (expansion == TFolderExpansion::feShortcuts && platform::DirectoryExists(entry))
+            ExpandShortcutFolder(entry, list);
+        else
+            list.push_back(std::move(entry));
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "settings/SaverSetting.h"
+
+#include <string>
+#include <string_view>
+
+// What an existing folder named in a list turns into.
+enum class TFolderExpansion {
+    feNone,      // the folder path stays an entry
+    fePictures,  // the pictures it holds
+    feShortcuts, // the addresses of the internet shortcuts it holds
+};
+
+// Appends the usable entries of a list section of SettingsFile to `list`, in file order.
+void ReadMediaList(std::string_view section, TStringList& list, TFolderExpansion expansion);
+
+// Unescapes one entry ("**" stands for "=") and resolves it: as written, beside the program, or
+// among the building tool's samples. True when the entry is usable; `path` then holds it.
+bool ResolvePath(std::string& path);
+
+// Appends the JPEG, then GIF, then BMP files of a folder, skipping paths already in the list.
+void ExpandPictureFolder(std::string_view folder, TStringList& list);
+
+// Appends the "URL" of every internet shortcut (*.url) in a folder.
+void ExpandShortcutFolder(std::string_view folder, TStringList& list);
+
+// Replaces `list` with the names of the files in `folder` that match `mask` ("*" and "?"
+// wildcards, without regard to case), sorted without regard to case; without `withExtension`
+// each name is cut before its last ".".
+void ListFiles(std::string_view folder, std::string_view mask, TStringList& list, bool withExtension);
+
+// Whether a file name matches a mask of "*" and "?" wildcards, without regard to case.
+[[nodiscard]] bool MatchesMask(std::string_view name, std::string_view mask);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/Registry.h"
+#include "platform/ini/IniFile.h"
+#include "settings/SaverSetting.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The process-wide settings state, created by LocateSettingsFile and alive until the process ends.
+extern TSaverSetting Settings;
+extern platform::IniFile SettingsFile;
+extern std::string SettingsFileName;
+extern std::string ExeFolder;     // the program's folder, ending in a separator
+extern std::string SaverName;     // names the settings file and the building tool's registry key
+extern std::string BuilderFolder; // the building tool's install folder, ending in a separator
+extern TStringList KeyScratch;
+extern bool UseMediaPlayerForMp3;
+
+// Where the program runs from, and where the building tool's folder is looked up.
+struct TSettingsLocation {
+    std::string programPath;                 // the path the program was started as
+    const platform::Registry* registry = nullptr;
+    // Skips the registry lookup: the building tool's folder is this one.
+    std::optional<std::string> builderFolder;
+};
+
+// The start-up loader: seeds the random generator, locates and opens the settings file, reads
+// the five media lists, then the settings record.
+void LoadSettings(const TSettingsLocation& location);
+
+// Sets ExeFolder, SaverName, SettingsFileName, BuilderFolder and Settings.TempImageFile, empties
+// the lists and opens SettingsFile (a missing file reads as empty).
+void LocateSettingsFile(const TSettingsLocation& location);
+
+// Fills every field of Settings that has a key, and Transitions, from SettingsFile.
+void ReadSettings();
+
+// Writes the user-changeable fields back into the settings file in one atomic replacement:
+// either every key is written or the file is left exactly as it was. Keys the writer does not
+// own ("Author", "Website", "ScrEmail", the lists, "Transitions", "captions") keep what the
+// building tool put there. Throws std::system_error when the file cannot be written.
+void WriteSettings();
+
+// The folder part of a path including its last separator ("\" or "/"), or "" when it has none.
+[[nodiscard]] std::string ExtractFileDir(std::string_view path);
+// The text after the path's last separator or drive colon.
+[[nodiscard]] std::string ExtractFileName(std::string_view path);
+// The program's base name: its file name cut before the first occurrence of its extension.
+[[nodiscard]] std::string BaseNameOfProgram(std::string_view programPath);
+
+// A folder inside the building tool's folder, written with the same separator that ends it.
+[[nodiscard]] std::string BuilderSubfolder(std::string_view name);
+
+// Transition styles enabled unless the settings file switches them off.
+[[nodiscard]] TStyleSet DefaultTransitions();

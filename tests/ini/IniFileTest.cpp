@@ -1,0 +1,177 @@
+#include "platform/ini/IniFile.h"
+
+#include "tests/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/stat.h>
+
+using platform::IniFile;
+
+namespace {
+
+IniFile Parse(const std::string& text) { return IniFile("unused.ini", text); }
+
+constexpr const char* kSample =
+    "; written by the building tool\r\n"
+    "[Set]\r\n"
+    "  RandomImage = 0  \r\n"
+    "ScrName=\"  Ocean  \"\r\n"
+    "Half=\"open\r\n"
+    "randomimage=1\r\n"
+    "NoEquals\r\n"
+    "Interval=12\r\n"
+    "[set]\r\n"
+    "Late=1\r\n"
+    "[Caption]\r\n"
+    "X=5\r\n";
+
+} // namespace
+
+TEST(IniFileRead, FollowsTheProfileStringRules)
+{
+    const IniFile ini = Parse(kSample);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"SET", "randomimage", "0"},          // names without regard to case; blanks trimmed
+        {"Set", "RandomImage", "0"},          // the first of duplicate keys wins
+        {"Set", "ScrName", "  Ocean  "},      // matching quotes go, the blanks inside stay
+        {"Set", "Half", "\"open"},            // a lone quote stays
+        {"Set", "NoEquals", ""},              // a line without "=" is a key with an empty value
+        {"Set", "Late", "<default>"},         // a second section of the same name is not read
+        {"Caption", "X", "5"},
+        {"Missing", "X", "<default>"},
+        {"Set", "; written by the building tool", "<default>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.expected) << c.section << "/" << c.key;
+    EXPECT_TRUE(ini.ValueExists("set", "NOEQUALS"));
+    EXPECT_FALSE(ini.ValueExists("Set", "Late"));
+}
+
+TEST(IniFileRead, IntegersAndBooleans)
+{
+    struct Case {
+        const char* value;
+        int32_t expected;
+    } cases[] = {
+        {"12", 12},         {"-5", -5},       {"+7", 7},         {"0x1F", 31},
+        {"0X1f", 31},       {"$ff", 255},     {"$FFFFFFFF", -1}, {"\" 42\"", -99},
+        {"\"42\"", 42},     {"12abc", -99},   {"", -99},         {"abc", -99},
+        {"99999999999", -99}, {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
+        {"$123456789", -99}, {"0x", -99},     {"$", -99},        {"1.5", -99},
+    };
+    for (const Case& c : cases) {
+        const IniFile ini = Parse(std::string("[S]\nK=") + c.value + "\n");
+        EXPECT_EQ(ini.ReadInteger("S", "K", -99), c.expected) << "value: " << c.value;
+    }
+    const IniFile ini = Parse("[S]\nZero=0\nTwo=2\nJunk=yes\n");
+    EXPECT_FALSE(ini.ReadBool("S", "Zero", true));
+    EXPECT_TRUE(ini.ReadBool("S", "Two", false));
+    EXPECT_TRUE(ini.ReadBool("S", "Junk", true));
+    EXPECT_FALSE(ini.ReadBool("S", "Junk", false));
+    EXPECT_TRUE(ini.ReadBool("S", "Missing", true));
+}
+
+TEST(IniFileRead, StringsAreCutAt2047Bytes)
+{
+    const std::string longValue(5000, 'v');
+    const IniFile ini = Parse("[S]\nK=" + longValue + "\n");
+    EXPECT_EQ(ini.ReadString("S", "K", ""), longValue.substr(0, 2047));
+    EXPECT_EQ(ini.ReadString("S", "Missing", longValue).size(), 2047u);
+}
+
+TEST(IniFileRead, KeyNamesArriveThroughA16384ByteBuffer)
+{
+    // Names of 99 bytes take 100 with their zero byte; 163 of them fill 16300 bytes, and the
+    // 164th is cut to the 82 bytes that leave room for its own zero and the closing one.
+    std::string text = "[List]\n";
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i) {
+        std::string name = std::to_string(1000 + i);
+        name += std::string(99 - name.size(), 'n');
+        names.push_back(name);
+        text += name + "=1\n";
+    }
+    const std::vector<std::string> read = Parse(text).ReadSection("list");
+    ASSERT_EQ(read.size(), 164u);
+    EXPECT_EQ(read[0], names[0]);
+    EXPECT_EQ(read[162], names[162]);
+    EXPECT_EQ(read[163], names[163].substr(0, 82));
+
+    // Names that fit exactly leave no room for a cut one.
+    EXPECT_EQ(Parse("[S]\nabc=1\n").ReadSection("S"), std::vector<std::string>{"abc"});
+    EXPECT_TRUE(Parse("[S]\n").ReadSection("S").empty());
+    EXPECT_TRUE(Parse("").ReadSection("S").empty());
+}
+
+TEST(IniFileRead, GarbageParsesWithoutHarm)
+{
+    std::mt19937 generator(7);
+    std::string garbage(1 << 20, '\0');
+    for (char& c : garbage)
+        c = static_cast<char>(generator());
+    const IniFile ini = Parse(garbage);
+    EXPECT_EQ(ini.ReadInteger("Set", "ImageInterval", 3), 3);
+    EXPECT_LE(ini.ReadSection("Set").size(), 16384u);
+}
+
+TEST(IniFileWrite, ChangesOnlyTheKeysLine)
+{
+    const std::string original = "; keep me\r\n[Set]\r\nA=1\r\n  b = 2 \r\n\r\n[Other]\nC=3";
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        std::string expected;
+    } cases[] = {
+        {"SET", "B", "9", "; keep me\r\n[Set]\r\nA=1\r\nb=9\r\n\r\n[Other]\nC=3"},
+        {"Set", "New", "x", "; keep me\r\n[Set]\r\nA=1\r\n  b = 2 \r\nNew=x\r\n\r\n[Other]\nC=3"},
+        {"Other", "D", "4", "; keep me\r\n[Set]\r\nA=1\r\n  b = 2 \r\n\r\n[Other]\nC=3\r\nD=4\r\n"},
+        {"Fresh", "E", "5", "; keep me\r\n[Set]\r\nA=1\r\n  b = 2 \r\n\r\n[Other]\nC=3\r\n[Fresh]\r\nE=5\r\n"},
+    };
+    for (const Case& c : cases) {
+        IniFile ini = Parse(original);
+        ini.WriteString(c.section, c.key, c.value);
+        EXPECT_EQ(ini.Serialize(), c.expected) << c.section << "/" << c.key;
+        EXPECT_EQ(ini.ReadString(c.section, c.key, ""), c.value);
+    }
+    IniFile empty = Parse("");
+    empty.WriteBool("S", "On", true);
+    empty.WriteInteger("S", "N", -12);
+    EXPECT_EQ(empty.Serialize(), "[S]\r\nOn=1\r\nN=-12\r\n");
+}
+
+TEST(IniFileSave, ReplacesTheFileOrLeavesItAlone)
+{
+    TempFolder folder;
+    const std::string path = folder.Write("show.002", "[Set]\r\nA=1\r\n");
+    ::chmod(path.c_str(), 0640);
+    IniFile ini = IniFile::Load(path);
+    ini.WriteString("Set", "A", "2");
+    ini.Save();
+    EXPECT_EQ(ReadFileBytes(path), "[Set]\r\nA=2\r\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the file keeps its permissions";
+
+    ::chmod(path.c_str(), 0444);
+    ini.WriteString("Set", "A", "3");
+    EXPECT_THROW(ini.Save(), std::system_error);
+    EXPECT_EQ(ReadFileBytes(path), "[Set]\r\nA=2\r\n");
+
+    const IniFile nowhere("/nonexistent-folder/show.002", "[Set]\n");
+    EXPECT_THROW(nowhere.Save(), std::system_error);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1)
+        << "no temporary file is left behind";
+}
+
+TEST(IniFileLoad, MissingFileReadsAsEmpty)
+{
+    const IniFile ini = IniFile::Load("/nonexistent-folder/show.002");
+    EXPECT_FALSE(ini.SectionExists("Set"));
+    EXPECT_EQ(ini.ReadInteger("Set", "X", 10), 10);
+}

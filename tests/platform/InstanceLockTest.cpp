@@ -1,0 +1,53 @@
+#include "platform/InstanceLock.h"
+
+#include "tests/TempFolder.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class InstanceLockTest : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1); }
+    void TearDown() override { ::unsetenv("XDG_RUNTIME_DIR"); }
+    TempFolder folder;
+};
+
+} // namespace
+
+TEST_F(InstanceLockTest, OnlyOneHolderAtATime)
+{
+    auto first = platform::InstanceLock::TryAcquire("imagesaver-test");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_FALSE(platform::InstanceLock::TryAcquire("imagesaver-test").has_value());
+    EXPECT_TRUE(platform::InstanceLock::TryAcquire("another-name").has_value());
+    first.reset();
+    EXPECT_TRUE(platform::InstanceLock::TryAcquire("imagesaver-test").has_value());
+}
+
+TEST_F(InstanceLockTest, AKilledHolderReleasesTheLock)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const auto lock = platform::InstanceLock::TryAcquire("imagesaver-test");
+        const char held = lock ? '1' : '0';
+        (void)!::write(ready[1], &held, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    EXPECT_EQ(held, '1');
+    EXPECT_FALSE(platform::InstanceLock::TryAcquire("imagesaver-test").has_value());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(platform::InstanceLock::TryAcquire("imagesaver-test").has_value());
+    ::close(ready[0]);
+    ::close(ready[1]);
+}

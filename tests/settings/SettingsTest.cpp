@@ -1,0 +1,226 @@
+#include "settings/Settings.h"
+
+#include "platform/MemoryRegistry.h"
+#include "settings/SettingsDump.h"
+#include "tests/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    // Loads the show "Show" of the test folder, with `settings` as its settings file.
+    void LoadShow(const std::string& settings, const std::string& program = "Show")
+    {
+        if (!settings.empty())
+            folder.Write("Show.002", settings);
+        LoadSettings({folder.Prefix() + program, &registry, std::nullopt});
+    }
+
+    std::string Dump() const
+    {
+        std::ostringstream out;
+        DumpSettings(Settings, out);
+        return out.str();
+    }
+
+    TempFolder folder;
+    platform::MemoryRegistry registry;
+};
+
+std::string ExpectedDefaults(const std::string& exeFolder)
+{
+    std::string transitions;
+    for (int style = 1; style <= 127; ++style) {
+        if (style < 119 || style > 122)
+            transitions += (transitions.empty() ? "" : ",") + std::to_string(style);
+    }
+    return "Pictures.Count=0\nStretchImage=0\nRandomImage=1\nAllowReverseTransition=0\nClearOldImage=0\n"
+           "ImageInterval=3\nBackgroundColor=0\nPicturePath=\nMusic.Count=0\nPlayMusic=1\nRandomMusic=0\n"
+           "LoopMusic=1\nMusicPath=\nEffectSpeed=3\nTransitions=" + transitions + "\n"
+           "ForceHide=0\nPosition=0\nX=10\nY=10\nFontName=MS Sans Serif\nFontSize=9\nFontColor=16777215\n"
+           "FontBold=0\nFontItalic=0\nFontUnderline=0\nFontStrikeout=0\nMouseMove=0\nMousePress=1\n"
+           "KeyboardPress=1\nShowCursor=0\nOnlyEscKeyExit=0\nFlash.Count=0\nFlashRandom=0\nFlashSize=0\n"
+           "FlashQuality=1\nFlashColor=0\nFlashMute=0\nFlashStopTime=10\nFlashDownloadTime=20\n"
+           "FlashPreview=1\nVideo.Count=0\nVideoRandom=0\nVideoSize=0\nVideoMute=0\nVideoDownloadTime=20\n"
+           "VideoShowStatus=1\nVideoPreview=0\nWeb.Count=0\nWebRandom=1\nWebImage=1\nWebSound=1\n"
+           "WebVideo=1\nWebScript=1\nWebActiveX=1\nWebOffline=0\nWebHideScrollBar=1\nWebFlatBorder=1\n"
+           "WebStopPopup=1\nWebInterval=10\nWebShowStatus=1\nScrName=Screensaver Setting\n"
+           "RandomPosition=0\nBuildName=\nBuildAuthor=\nBuildWebsite=\nBuildEmail=\nnagText=\nIconFile=\n"
+           "ImageEncrypt=0\nHideKelvaneText=0\nBuild_NotCreateIcons=0\nBuild_DisableSetupPrompt=0\n"
+           "Build_AddPassword=0\nBuild_AddNagWindow=0\nNoUserSetting=0\nTempImageFile=" + exeFolder +
+           "tempimagefile\nBack_Mode_UseColor=1\nBack_Image_UseTiled=1\nBack_Image_Filename=\n"
+           "Back_Image_Path=C:\\Program Files\\kelvane\\Screensaver\\background\\\nAuthor=\nWebsite=\n"
+           "ScrEmail=\nMediaPlayerMp3=0\n";
+}
+
+} // namespace
+
+TEST_F(SettingsTest, NoSettingsFileGivesTheDefaults)
+{
+    LoadShow("");
+    EXPECT_EQ(Dump(), ExpectedDefaults(folder.Prefix()));
+    EXPECT_FALSE(UseMediaPlayerForMp3);
+}
+
+TEST_F(SettingsTest, GarbageGivesTheDefaults)
+{
+    std::mt19937 generator(11);
+    std::string garbage(1 << 20, '\0');
+    for (char& c : garbage)
+        c = static_cast<char>(generator() % 255 + 1);
+    LoadShow(garbage);
+    EXPECT_EQ(Dump(), ExpectedDefaults(folder.Prefix()));
+}
+
+TEST_F(SettingsTest, ReadsEveryKindOfValue)
+{
+    LoadShow("[Set]\r\nStetchImage=1\r\nImageInterval=$10\r\nBackgroundColor=0x0000FF\r\nScrName=\"Sea\"\r\n"
+             "MediaPlayerMp3=5\r\nBack_Image_Path=D:\\bg\\\r\n[Caption]\r\nFontName=Arial\r\nX=-4\r\n");
+    EXPECT_TRUE(Settings.StretchImage);
+    EXPECT_EQ(Settings.ImageInterval, 16);
+    EXPECT_EQ(Settings.BackgroundColor, 255);
+    EXPECT_EQ(Settings.ScrName, "Sea");
+    EXPECT_EQ(Settings.FontName, "Arial");
+    EXPECT_EQ(Settings.X, -4);
+    EXPECT_EQ(Settings.Back_Image_Path, "D:\\bg\\");
+    EXPECT_TRUE(Settings.MediaPlayerMp3);
+    EXPECT_TRUE(UseMediaPlayerForMp3);
+}
+
+TEST_F(SettingsTest, TransitionKeysOnlySwitchStylesOff)
+{
+    struct Case {
+        const char* section;
+        std::vector<int> off; // styles switched off besides the rotations
+    } cases[] = {
+        {"30=0", {10}},
+        {"31=0\n32=0", {10}},
+        {"30=1", {}},
+        {"abc=0", {}},
+        {"-3=0", {}},
+        {"-2=0", {0}},        // -2 div 3 is 0: style 0, never in the set anyway
+        {"381=0\n384=0", {127}}, // 384 div 3 = 128 lies outside 0..127
+        {"$1E=0", {10}},
+        {"357=1\n360=1", {}},  // the rotations cannot be switched on
+        {"0=0\n3=zero", {0, 1}},
+    };
+    for (const Case& c : cases) {
+        LoadShow(std::string("[Transitions]\n") + c.section + "\n");
+        TStyleSet expected = DefaultTransitions();
+        for (const int style : c.off)
+            expected.reset(static_cast<size_t>(style));
+        EXPECT_EQ(Settings.Transitions, expected) << c.section;
+    }
+}
+
+TEST_F(SettingsTest, PositionOutsideOneToFiveMeansNoCaption)
+{
+    const std::pair<const char*, int> cases[] = {{"0", 0}, {"1", 1}, {"5", 5}, {"6", 0}, {"9", 0},
+                                                 {"-1", 0}, {"257", 0}, {"x", 0}};
+    for (const auto& [value, expected] : cases) {
+        LoadShow(std::string("[Caption]\nPosition=") + value + "\n");
+        EXPECT_EQ(Settings.Position, expected) << value;
+    }
+}
+
+TEST_F(SettingsTest, ShortProgramNameFindsTheLongSettingsFile)
+{
+    folder.Write("Seaside Dreams.002", "[Set]\nScrName=Seaside\n");
+    folder.Write("Other.002", "[Set]\nScrName=Other\n");
+    registry.SetValue("\\Software\\Morvance\\Seaside Dreams", "", "/opt/builder");
+    LoadSettings({folder.Prefix() + "SEASID~1.SCR", &registry, std::nullopt});
+    EXPECT_EQ(SaverName, "Seaside Dreams");
+    EXPECT_EQ(SettingsFileName, folder.Prefix() + "Seaside Dreams.002");
+    EXPECT_EQ(Settings.ScrName, "Seaside");
+    EXPECT_EQ(BuilderFolder, "/opt/builder/");
+    EXPECT_EQ(Settings.Back_Image_Path, "/opt/builder/background/");
+
+    LoadSettings({folder.Prefix() + "NOSUCH~1.SCR", &registry, std::nullopt});
+    EXPECT_EQ(SaverName, "NOSUCH~1");
+}
+
+TEST_F(SettingsTest, ProgramNamesAndFolders)
+{
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"/shows/Ocean.scr", "/shows/", "Ocean"},
+        {"/shows/Ocean", "/shows/", "Ocean"},
+        {"C:\\Shows\\Ocean.scr", "C:\\Shows\\", "Ocean"},
+        {"./a.b.scr", "./", "a.b"},
+        {"/x/a.scr.scr", "/x/", "a"}, // cut before the first occurrence of the extension
+    };
+    for (const auto& [program, exeFolder, name] : cases) {
+        EXPECT_EQ(ExtractFileDir(program), exeFolder) << program;
+        EXPECT_EQ(BaseNameOfProgram(program), name) << program;
+    }
+}
+
+TEST_F(SettingsTest, BuilderFolderLookup)
+{
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> keys; // key path, default value (or null: key without it)
+        const char* expected;
+    } cases[] = {
+        {{{"\\Software\\Morvance\\Show", "/opt/own"}, {"\\Software\\Morvance\\VeskoPro", "/opt/pro"}}, "/opt/own/"},
+        {{{"\\Software\\Morvance\\VeskoPro", "/opt/pro"}}, "/opt/pro/"},
+        {{{"\\Software\\Morvance\\Show", ""}}, "C:\\Program Files\\kelvane\\Screensaver\\"},
+        {{{"\\Software\\Morvance\\Show", nullptr}, {"\\Software\\Morvance\\VeskoPro", "/opt/pro"}},
+         "C:\\Program Files\\kelvane\\Screensaver\\"},
+        {{}, "C:\\Program Files\\kelvane\\Screensaver\\"},
+    };
+    for (const Case& c : cases) {
+        registry = {};
+        for (const auto& [key, value] : c.keys) {
+            if (value != nullptr)
+                registry.SetValue(key, "", value);
+            else
+                registry.CreateKey(key);
+        }
+        LoadShow("");
+        EXPECT_EQ(BuilderFolder, c.expected);
+    }
+}
+
+TEST_F(SettingsTest, WriteSettingsKeepsWhatItDoesNotOwn)
+{
+    const std::string untouched = "[Transitions]\r\n30=0\r\n[Pictures]\r\nC:\\a.jpg=1\r\n[captions]\r\na.jpg=Sunset\r\n";
+    LoadShow("[Set]\r\nAuthor=Ann\r\nWebsite=http://example.org\r\nScrEmail=ann@example.org\r\nRandomImage=1\r\n"
+             "Custom=kept\r\n" + untouched);
+    Settings.RandomImage = false;
+    Settings.ImageInterval = 42;
+    Settings.FontName = "Serif";
+    Settings.Position = 5;
+    Settings.Author = "Someone else";
+    WriteSettings();
+
+    const std::string written = ReadFileBytes(SettingsFileName);
+    EXPECT_NE(written.find("Author=Ann\r\nWebsite=http://example.org\r\nScrEmail=ann@example.org\r\nRandomImage=0\r\n"
+                           "Custom=kept\r\n"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find(untouched), std::string::npos) << written;
+
+    // What was written reads back as the same record.
+    const TSaverSetting saved = Settings;
+    LoadShow("");
+    EXPECT_EQ(Settings.ImageInterval, 42);
+    EXPECT_EQ(Settings.FontName, "Serif");
+    EXPECT_EQ(Settings.Position, 5);
+    EXPECT_EQ(Settings.Author, "Ann");
+    EXPECT_EQ(Settings.Transitions, saved.Transitions);
+}
+
+TEST_F(SettingsTest, WriteSettingsFailsOnAReadOnlyFileWithoutDamage)
+{
+    const std::string original = "[Set]\r\nRandomImage=1\r\n";
+    LoadShow(original);
+    ::chmod(SettingsFileName.c_str(), 0444);
+    Settings.RandomImage = false;
+    EXPECT_THROW(WriteSettings(), std::system_error);
+    EXPECT_EQ(ReadFileBytes(SettingsFileName), original);
+    EXPECT_EQ(SettingsFile.ReadString("Set", "RandomImage", ""), "1");
+}

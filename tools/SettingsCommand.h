@@ -1,0 +1,8 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+// imagesaver-tool settings PATH/NAME.002 [--builder-folder DIR]
+// Reads a show as the saver started as PATH/NAME would, and prints the settings record.
+int RunSettingsCommand(std::span<const std::string> args);
