@@ -46,6 +46,15 @@ bool LessIgnoringCase(const std::string& a, const std::string& b)
     return platform::FoldCase(a) < platform::FoldCase(b);
 }
 
+// A show folder can move as a whole, so an entry written relative to nothing in particular is
+// taken relative to the show's folder. Addresses, rooted paths and drive paths stay as they are.
+bool IsRelativePath(std::string_view path)
+{
+    const bool rooted = platform::IsPathSeparator(path.front());
+    const bool drive = path.size() >= 2 && path[1] == ':';
+    return !rooted && !drive && path.find(kUrlMarker) == std::string_view::npos;
+}
+
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 } // namespace
@@ -98,6 +107,8 @@ bool ResolvePath(std::string& path)
     path = Unescape(path);
     if (path.empty())
         return false;
+    if (IsRelativePath(path))
+        path = ExeFolder + path;
     if (path.find(kUrlMarker) != std::string::npos)
         return true;
     if (platform::IsPathSeparator(path.back()))

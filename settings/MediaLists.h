@@ -15,8 +15,9 @@ enum class TFolderExpansion {
 // Appends the usable entries of a list section of SettingsFile to `list`, in file order.
 void ReadMediaList(std::string_view section, TStringList& list, TFolderExpansion expansion);
 
-// Unescapes one entry ("**" stands for "=") and resolves it: as written, beside the program, or
-// among the building tool's samples. True when the entry is usable; `path` then holds it.
+// Unescapes one entry ("**" stands for "=") and resolves it: as written (a relative path from the
+// program's folder), beside the program, or among the building tool's samples. True when the
+// entry is usable; `path` then holds it.
 bool ResolvePath(std::string& path);
 
 // Appends the JPEG, then GIF, then BMP files of a folder, skipping paths already in the list.

@@ -11,11 +11,15 @@ namespace gfx {
 
 // A 24-bit raster image: three bytes a pixel in the order blue, green, red, rows top-down, each
 // row padded to a multiple of 4 bytes. A bitmap whose width or height is 0 is empty and owns no
-// pixels. Sizes are checked before anything is allocated: a size whose buffer would not fit
-// (or is negative) throws std::length_error and leaves the bitmap as it was.
+// pixels. Sizes are checked before anything is allocated: a negative size, a row longer than 32
+// bits can count, or a buffer above kMaxSizeInBytes throws std::length_error and leaves the
+// bitmap as it was.
 class Bitmap {
 public:
     static constexpr int32_t kBytesPerPixel = 3;
+    // No machine this runs on holds a terabyte bitmap; refusing one here keeps an absurd size a
+    // clean length_error instead of whatever the allocator (or a sanitizer) makes of it.
+    static constexpr uint64_t kMaxSizeInBytes = uint64_t{1} << 40;
 
     Bitmap() = default;
     // A new bitmap filled with `fill` (black unless given).

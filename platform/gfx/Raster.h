@@ -6,7 +6,8 @@
 namespace gfx {
 
 // The raster operations of the show engine. Every operation clips to the target bitmap; source
-// rectangles are clipped to the source. Nothing here allocates per pixel.
+// rectangles are clipped to the source. Nothing here allocates per pixel. Rows are moved with
+// memcpy, so a target and a source must be different bitmaps.
 
 // Fills `area` (clipped to the target) with one colour.
 void Fill(Bitmap& target, const Rect& area, ColorRef color);

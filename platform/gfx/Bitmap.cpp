@@ -1,0 +1,98 @@
+#include "platform/gfx/Bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace gfx {
+
+namespace {
+
+// The buffer size for a stride and height that have already been checked for sign. The product
+// of two 31-bit values cannot overflow 64 bits; the cap also keeps it within size_t on 32-bit
+// builds.
+size_t CheckedBufferSize(int32_t stride, int32_t height)
+{
+    const uint64_t bytes = static_cast<uint64_t>(stride) * static_cast<uint64_t>(height);
+    if (bytes > Bitmap::kMaxSizeInBytes || bytes > std::numeric_limits<size_t>::max())
+        throw std::length_error("bitmap too large");
+    return static_cast<size_t>(bytes);
+}
+
+void CheckSize(int32_t width, int32_t height)
+{
+    if (width < 0 || height < 0)
+        throw std::length_error("negative bitmap size");
+}
+
+void FillRowPattern(uint8_t* row, int32_t width, ColorRef color)
+{
+    for (int32_t x = 0; x < width; ++x) {
+        row[x * 3] = BlueOf(color);
+        row[x * 3 + 1] = GreenOf(color);
+        row[x * 3 + 2] = RedOf(color);
+    }
+}
+
+} // namespace
+
+int32_t Bitmap::StrideFor(int32_t width)
+{
+    if (width < 0)
+        throw std::length_error("negative bitmap width");
+    const int64_t stride = (static_cast<int64_t>(width) * kBytesPerPixel + 3) / 4 * 4;
+    if (stride > std::numeric_limits<int32_t>::max())
+        throw std::length_error("bitmap row too long");
+    return static_cast<int32_t>(stride);
+}
+
+Bitmap::Bitmap(int32_t width, int32_t height, ColorRef fill)
+{
+    CheckSize(width, height);
+    const int32_t stride = StrideFor(width);
+    const size_t bytes = (width == 0 || height == 0) ? 0 : CheckedBufferSize(stride, height);
+
+    pixels_.resize(bytes);
+    width_ = width;
+    height_ = height;
+    stride_ = stride;
+    if (bytes == 0)
+        return;
+    FillRowPattern(Row(0), width, fill);
+    for (int32_t y = 1; y < height; ++y)
+        std::memcpy(Row(y), Row(0), static_cast<size_t>(stride));
+}
+
+ColorRef Bitmap::PixelAt(int32_t x, int32_t y) const
+{
+    if (!Bounds().Contains({x, y}))
+        throw std::out_of_range("pixel outside the bitmap");
+    const uint8_t* p = Row(y) + static_cast<size_t>(x) * kBytesPerPixel;
+    return MakeColor(p[2], p[1], p[0]);
+}
+
+void Bitmap::SetPixel(int32_t x, int32_t y, ColorRef color)
+{
+    if (!Bounds().Contains({x, y}))
+        throw std::out_of_range("pixel outside the bitmap");
+    FillRowPattern(Row(y) + static_cast<size_t>(x) * kBytesPerPixel, 1, color);
+}
+
+void Bitmap::SetSize(int32_t width, int32_t height, ColorRef fill)
+{
+    if (width == width_ && height == height_)
+        return;
+    // Build the new bitmap completely before touching this one, so a failed allocation leaves
+    // the old content intact.
+    Bitmap resized(width, height, fill);
+    const int32_t keptHeight = std::min(height, height_);
+    const size_t keptBytes = static_cast<size_t>(std::min(width, width_)) * kBytesPerPixel;
+    if (keptBytes > 0) {
+        for (int32_t y = 0; y < keptHeight; ++y)
+            std::memcpy(resized.Row(y), Row(y), keptBytes);
+    }
+    *this = std::move(resized);
+}
+
+} // namespace gfx

@@ -1,0 +1,229 @@
+#include "platform/gfx/Raster.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+// Scaled copies sample by nearest neighbour, each axis on its own. Destination pixel number i
+// along an axis (counted from the destination's origin, 0 <= i < |extent|) takes source pixel
+//
+//     source.start + (i * sourceLength) div |extent|
+//
+// so the first destination pixel always shows the first source pixel, and the origin stays the
+// reference even when the destination is partly clipped away. Enlarging by 2 / 5 repeats the
+// source pixels as 0 0 0 1 1; shrinking by 2 keeps the even pixels 0 2 4 ...
+//
+// A negative extent runs that axis backwards from the origin: a width of -w from origin x covers
+// the destination columns x - w + 1 .. x, with column x showing the source's first column and
+// column x - w + 1 its last. A positive width w covers x .. x + w - 1 as usual.
+//
+// A source rectangle reaching past the source bitmap is first cut to it, and what remains is
+// scaled onto the whole destination; pixels from outside the source never appear.
+
+namespace gfx {
+
+namespace {
+
+constexpr size_t kPixelBytes = Bitmap::kBytesPerPixel;
+
+size_t ByteOffset(int64_t x)
+{
+    return static_cast<size_t>(x) * kPixelBytes;
+}
+
+// One axis of a scaled copy: the destination pixels that are visible in the target, and the
+// source pixel each of them shows.
+struct AxisMap {
+    int64_t first = 0; // first visible destination pixel
+    int64_t last = 0;  // one past the last visible destination pixel
+    int64_t origin = 0;
+    int64_t extent = 0;     // signed destination extent
+    int64_t sourceStart = 0;
+    int64_t sourceLength = 0;
+
+    [[nodiscard]] bool IsEmpty() const { return first >= last; }
+    [[nodiscard]] bool IsOneToOne() const { return extent == sourceLength; }
+
+    [[nodiscard]] int64_t SourceFor(int64_t destination) const
+    {
+        const int64_t step = extent > 0 ? destination - origin : origin - destination;
+        const int64_t magnitude = extent > 0 ? extent : -extent;
+        return sourceStart + step * sourceLength / magnitude;
+    }
+};
+
+AxisMap MapAxis(int64_t origin, int64_t extent, int64_t targetLength, int64_t sourceStart,
+                int64_t sourceLength)
+{
+    AxisMap axis;
+    axis.origin = origin;
+    axis.extent = extent;
+    axis.sourceStart = sourceStart;
+    axis.sourceLength = sourceLength;
+    const int64_t low = extent > 0 ? origin : origin + extent + 1;
+    const int64_t high = extent > 0 ? origin + extent : origin + 1;
+    axis.first = std::max<int64_t>(low, 0);
+    axis.last = std::min(high, targetLength);
+    return axis;
+}
+
+// The byte offset in a source row of the source pixel that each visible destination column shows.
+std::vector<size_t> ColumnOffsets(const AxisMap& columns)
+{
+    std::vector<size_t> offsets;
+    offsets.reserve(static_cast<size_t>(columns.last - columns.first));
+    for (int64_t x = columns.first; x < columns.last; ++x)
+        offsets.push_back(ByteOffset(columns.SourceFor(x)));
+    return offsets;
+}
+
+void GatherRow(uint8_t* destination, const uint8_t* sourceRow, const std::vector<size_t>& offsets)
+{
+    for (const size_t offset : offsets) {
+        std::memcpy(destination, sourceRow + offset, kPixelBytes);
+        destination += kPixelBytes;
+    }
+}
+
+void ScaledCopy(Bitmap& target, const AxisMap& columns, const AxisMap& rows, const Bitmap& source)
+{
+    if (columns.IsEmpty() || rows.IsEmpty())
+        return;
+    const bool straightRows = columns.IsOneToOne() && columns.extent > 0;
+    const std::vector<size_t> offsets = straightRows ? std::vector<size_t>() : ColumnOffsets(columns);
+    const size_t rowBytes = ByteOffset(columns.last - columns.first);
+    const size_t destinationOffset = ByteOffset(columns.first);
+    const size_t straightSourceOffset = ByteOffset(columns.SourceFor(columns.first));
+
+    // Rows that repeat the source row just drawn are copies of the destination row above, the
+    // common case when enlarging vertically.
+    int64_t previousSourceRow = -1;
+    const uint8_t* previousRow = nullptr;
+    for (int64_t y = rows.first; y < rows.last; ++y) {
+        uint8_t* destination = target.Row(static_cast<int32_t>(y)) + destinationOffset;
+        const int64_t sourceRow = rows.SourceFor(y);
+        if (sourceRow == previousSourceRow)
+            std::memcpy(destination, previousRow, rowBytes);
+        else if (straightRows)
+            std::memcpy(destination, source.Row(static_cast<int32_t>(sourceRow)) + straightSourceOffset,
+                        rowBytes);
+        else
+            GatherRow(destination, source.Row(static_cast<int32_t>(sourceRow)), offsets);
+        previousSourceRow = sourceRow;
+        previousRow = destination;
+    }
+}
+
+// The shared body of the two scaled copies; extents are 64-bit because a destination rectangle
+// such as (-2^31, 0, 2^31 - 1, 1) is wider than a 32-bit width.
+void CopyFromOrigin(Bitmap& target, int64_t x, int64_t y, int64_t width, int64_t height,
+                    const Bitmap& source, const Rect& source_rect)
+{
+    const Rect from = source_rect.Intersected(source.Bounds());
+    if (width == 0 || height == 0 || from.IsEmpty())
+        return;
+    ScaledCopy(target, MapAxis(x, width, target.Width(), from.left, from.Width()),
+               MapAxis(y, height, target.Height(), from.top, from.Height()), source);
+}
+
+} // namespace
+
+void Fill(Bitmap& target, const Rect& area, ColorRef color)
+{
+    const Rect clipped = area.Intersected(target.Bounds());
+    if (clipped.IsEmpty())
+        return;
+    const size_t rowBytes = ByteOffset(clipped.Width());
+    uint8_t* first = target.Row(clipped.top) + ByteOffset(clipped.left);
+    for (int32_t x = 0; x < clipped.Width(); ++x) {
+        first[ByteOffset(x)] = BlueOf(color);
+        first[ByteOffset(x) + 1] = GreenOf(color);
+        first[ByteOffset(x) + 2] = RedOf(color);
+    }
+    for (int32_t y = clipped.top + 1; y < clipped.bottom; ++y)
+        std::memcpy(target.Row(y) + ByteOffset(clipped.left), first, rowBytes);
+}
+
+void Draw(Bitmap& target, Point at, const Bitmap& source)
+{
+    if (source.IsEmpty())
+        return;
+    // 64-bit corners: a position near the end of the 32-bit range must clip, not wrap.
+    const int64_t left = std::max<int64_t>(at.x, 0);
+    const int64_t top = std::max<int64_t>(at.y, 0);
+    const int64_t right = std::min<int64_t>(int64_t{at.x} + source.Width(), target.Width());
+    const int64_t bottom = std::min<int64_t>(int64_t{at.y} + source.Height(), target.Height());
+    if (left >= right || top >= bottom)
+        return;
+    const size_t rowBytes = ByteOffset(right - left);
+    const size_t sourceOffset = ByteOffset(left - at.x);
+    for (int64_t y = top; y < bottom; ++y) {
+        std::memcpy(target.Row(static_cast<int32_t>(y)) + ByteOffset(left),
+                    source.Row(static_cast<int32_t>(y - at.y)) + sourceOffset, rowBytes);
+    }
+}
+
+void DrawWhole(Bitmap& target, const Bitmap& source)
+{
+    Draw(target, {0, 0}, source);
+}
+
+
+void StretchCopy(Bitmap& target, int32_t x, int32_t y, int32_t width, int32_t height,
+                 const Bitmap& source, const Rect& source_rect)
+{
+    CopyFromOrigin(target, x, y, width, height, source, source_rect);
+}
+
+void CopyScaled(Bitmap& target, const Rect& dest, const Bitmap& source, const Rect& source_rect)
+{
+    if (dest.IsEmpty())
+        return;
+    CopyFromOrigin(target, dest.left, dest.top, int64_t{dest.right} - dest.left,
+                   int64_t{dest.bottom} - dest.top, source, source_rect);
+}
+
+void TileDraw(Bitmap& target, const Rect& area, const Bitmap& tile)
+{
+    if (tile.IsEmpty())
+        return;
+    const int64_t tileWidth = tile.Width();
+    const int64_t tileHeight = tile.Height();
+    const int64_t lastColumn = (int64_t{area.right} - area.left) / tileWidth;
+    const int64_t lastRow = (int64_t{area.bottom} - area.top) / tileHeight;
+    // Only the tiles that can reach the target are drawn, so a huge area costs no more than the
+    // target's size. A tile starting at left + n * size reaches the target when it ends past 0
+    // and starts before the target's far edge.
+    const auto firstVisible = [](int64_t start, int64_t size) {
+        return start + size > 0 ? int64_t{0} : (-start - size) / size + 1;
+    };
+    const auto lastVisible = [](int64_t start, int64_t size, int64_t limit) {
+        return start >= limit ? int64_t{-1} : (limit - 1 - start) / size;
+    };
+    const int64_t columnEnd = std::min(lastColumn, lastVisible(area.left, tileWidth, target.Width()));
+    const int64_t rowEnd = std::min(lastRow, lastVisible(area.top, tileHeight, target.Height()));
+    for (int64_t row = firstVisible(area.top, tileHeight); row <= rowEnd; ++row) {
+        for (int64_t column = firstVisible(area.left, tileWidth); column <= columnEnd; ++column) {
+            Draw(target,
+                 {static_cast<int32_t>(area.left + tileWidth * column),
+                  static_cast<int32_t>(area.top + tileHeight * row)},
+                 tile);
+        }
+    }
+}
+
+void DrawClipped(Bitmap& target, const Bitmap& source, const Region& clip)
+{
+    const Rect reach = target.Bounds().Intersected(source.Bounds());
+    for (const Rect& box : clip.Boxes()) {
+        const Rect visible = box.Intersected(reach);
+        if (visible.IsEmpty())
+            continue;
+        const size_t offset = ByteOffset(visible.left);
+        const size_t rowBytes = ByteOffset(visible.Width());
+        for (int32_t y = visible.top; y < visible.bottom; ++y)
+            std::memcpy(target.Row(y) + offset, source.Row(y) + offset, rowBytes);
+    }
+}
+
+} // namespace gfx

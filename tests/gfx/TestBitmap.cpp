@@ -1,0 +1,85 @@
+#include "platform/gfx/Bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <stdexcept>
+
+using gfx::Bitmap;
+using gfx::MakeColor;
+
+TEST(Bitmap, RowsArePaddedToFourBytes)
+{
+    const struct {
+        int32_t width;
+        int32_t stride;
+    } cases[] = {{0, 0}, {1, 4}, {2, 8}, {3, 12}, {4, 12}, {5, 16}, {1920, 5760}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Bitmap::StrideFor(c.width), c.stride) << "width " << c.width;
+}
+
+TEST(Bitmap, StoresPixelsBlueGreenRedTopDown)
+{
+    Bitmap bitmap(3, 2, MakeColor(1, 2, 3));
+    bitmap.SetPixel(2, 1, MakeColor(10, 20, 30));
+
+    EXPECT_EQ(bitmap.SizeInBytes(), 2u * 12u);
+    const uint8_t* row = bitmap.Row(1);
+    EXPECT_EQ(row[6], 30); // blue
+    EXPECT_EQ(row[7], 20); // green
+    EXPECT_EQ(row[8], 10); // red
+    EXPECT_EQ(bitmap.PixelAt(2, 1), MakeColor(10, 20, 30));
+    EXPECT_EQ(bitmap.PixelAt(0, 0), MakeColor(1, 2, 3));
+    EXPECT_EQ(bitmap.Row(0)[0], 3);
+}
+
+TEST(Bitmap, ZeroSideMeansEmptyWithoutPixels)
+{
+    for (const auto& [w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{0, 0}}) {
+        const Bitmap bitmap(w, h, MakeColor(9, 9, 9));
+        EXPECT_TRUE(bitmap.IsEmpty());
+        EXPECT_EQ(bitmap.SizeInBytes(), 0u);
+    }
+    EXPECT_FALSE(Bitmap(1, 1).IsEmpty());
+}
+
+TEST(Bitmap, RejectsImpossibleSizesBeforeAllocating)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    EXPECT_THROW(Bitmap(-1, 10), std::length_error);
+    EXPECT_THROW(Bitmap(10, -1), std::length_error);
+    EXPECT_THROW(Bitmap(kMax, 1), std::length_error); // the row alone overflows 32 bits
+    EXPECT_THROW(Bitmap(kMax / 4, kMax), std::length_error);
+    EXPECT_THROW(Bitmap(1 << 20, 1 << 20), std::length_error); // 3 TiB
+
+    Bitmap bitmap(2, 2, MakeColor(5, 6, 7));
+    const Bitmap before = bitmap;
+    EXPECT_THROW(bitmap.SetSize(kMax / 4, kMax), std::length_error);
+    EXPECT_EQ(bitmap, before);
+}
+
+TEST(Bitmap, SetSizeKeepsTopLeftAndFillsTheRest)
+{
+    Bitmap bitmap(2, 2, MakeColor(1, 1, 1));
+    bitmap.SetPixel(1, 1, MakeColor(2, 2, 2));
+
+    bitmap.SetSize(3, 3, MakeColor(7, 7, 7));
+    EXPECT_EQ(bitmap.Width(), 3);
+    EXPECT_EQ(bitmap.PixelAt(0, 0), MakeColor(1, 1, 1));
+    EXPECT_EQ(bitmap.PixelAt(1, 1), MakeColor(2, 2, 2));
+    EXPECT_EQ(bitmap.PixelAt(2, 0), MakeColor(7, 7, 7));
+    EXPECT_EQ(bitmap.PixelAt(0, 2), MakeColor(7, 7, 7));
+
+    bitmap.SetSize(1, 2);
+    EXPECT_EQ(bitmap.Stride(), 4);
+    EXPECT_EQ(bitmap.PixelAt(0, 0), MakeColor(1, 1, 1));
+    EXPECT_EQ(bitmap.PixelAt(0, 1), MakeColor(1, 1, 1));
+}
+
+TEST(Bitmap, PixelAccessOutsideThrows)
+{
+    Bitmap bitmap(2, 2);
+    EXPECT_THROW((void)bitmap.PixelAt(2, 0), std::out_of_range);
+    EXPECT_THROW((void)bitmap.PixelAt(0, -1), std::out_of_range);
+    EXPECT_THROW(bitmap.SetPixel(-1, 0, 0), std::out_of_range);
+}
