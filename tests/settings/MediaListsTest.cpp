@@ -59,6 +59,8 @@ TEST_F(MediaListsTest, EntriesResolveInOrder)
         {"C:\\Missing\\", "C:\\Missing\\"},                           // a folder entry, even missing
         {root + "a**b.jpg", root + "a=b.jpg"},                        // "**" stands for "="
         {pics.substr(0, pics.size() - 1), ""},                        // a folder without its separator
+        {"beside.jpg", show + "beside.jpg"},                          // relative: from the show's folder
+        {"album\\", show + "album\\"},
     };
     for (const Case& c : cases) {
         std::string path = c.entry;
