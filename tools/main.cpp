@@ -1,3 +1,4 @@
+#include "tools/FrameCommands.h"
 #include "tools/SettingsCommand.h"
 
 #include <functional>
@@ -13,7 +14,9 @@ using Command = std::function<int(std::span<const std::string>)>;
 const std::map<std::string, Command>& Commands()
 {
     static const std::map<std::string, Command> commands = {
+        {"frame", RunFrameCommand},
         {"settings", RunSettingsCommand},
+        {"sheet", RunSheetCommand},
     };
     return commands;
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Rect.h"
+
+#include <functional>
+
+// What the show component hands over to draw one transition frame.
+struct TFrameRequest {
+    int style = 0;    // the component's Style field (may be > 127 if written directly)
+    int progress = 0; // Progress, 0..100
+    int step = 4;     // Step, 1..100
+    const gfx::Bitmap* oldFrame = nullptr;
+    const gfx::Bitmap* newFrame = nullptr;
+    gfx::Bitmap* display = nullptr; // already holds OldFrame
+    // InvalidateFrameRect for each extra piece a style draws before its last piece.
+    std::function<void(const gfx::Rect&)> invalidatePiece;
+    // OnCustomDraw, empty when the event is unassigned.
+    std::function<void()> customDraw;
+};
+
+struct TFrameOutcome {
+    // False for a style above 127: the caller skips invalidation, OnAfterNewFrame and Update.
+    bool drawn = true;
+    // The rectangle to invalidate: the whole picture unless a rectangle-mode style set it.
+    gfx::Rect invalid;
+    // A style without built-in drawing and without customDraw cuts to the new picture at once:
+    // the caller stores Progress = 100 directly.
+    bool cutToNewPicture = false;
+};
+
+// Composes the frame for request.progress into request.display, which already holds OldFrame:
+// computes the frame's quantities, runs the style's case and the common tail. The three bitmaps
+// have one size.
+TFrameOutcome ComposeFrame(const TFrameRequest& request);
+
+// True when `style` has built-in drawing.
+bool HasBuiltInDrawing(int style);

@@ -1,0 +1,90 @@
+// libFuzzer entry for every picture reader the show uses. The input's first bytes pick the
+// reader the way the file's content would suggest, so the seed corpus can be plain picture
+// files; whatever is not recognised goes to the generic loader under one of its formats.
+// The only acceptable failure is platform::TPictureError.
+
+#include "platform/PictureLoader.h"
+#include "platform/qt/QtPictureLoader.h"
+#include "show/readers/GifReader.h"
+#include "show/readers/JpegReader.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// Small limits keep each run fast; the size checks themselves are exercised all the same.
+constexpr platform::PictureLimits kLimits{.maxSide = 4096, .maxPixels = 4 * 1024 * 1024};
+
+bool StartsWith(std::span<const uint8_t> bytes, std::string_view magic)
+{
+    return bytes.size() >= magic.size() &&
+           std::equal(magic.begin(), magic.end(), bytes.begin(),
+                      [](char m, uint8_t b) { return static_cast<uint8_t>(m) == b; });
+}
+
+void ReadJpeg(std::span<const uint8_t> bytes)
+{
+    TJpegReader reader(bytes, kLimits);
+    // Odd sizes also take the reduced decoding path.
+    const gfx::Bitmap bitmap = bytes.size() % 2 == 0
+                                   ? reader.Decode()
+                                   : reader.DecodeAtLeast(reader.Width() / 3, reader.Height() / 3);
+    (void)bitmap;
+}
+
+// The generic loader reads from a path: an in-memory file reached through /proc serves.
+class MemoryFile {
+public:
+    MemoryFile() : fd_(memfd_create("fuzz-picture", 0)) {}
+    ~MemoryFile() { close(fd_); }
+
+    std::string Fill(std::span<const uint8_t> bytes) const
+    {
+        if (ftruncate(fd_, 0) != 0 ||
+            pwrite(fd_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+            std::abort();
+        return "/proc/self/fd/" + std::to_string(fd_);
+    }
+
+private:
+    int fd_;
+};
+
+void LoadGeneric(std::span<const uint8_t> bytes, std::string_view extension)
+{
+    static const MemoryFile file;
+    static const platform::QtPictureLoader loader(kLimits);
+    (void)loader.Load(file.Fill(bytes), extension, 0x808080);
+}
+
+void Read(std::span<const uint8_t> bytes)
+{
+    if (StartsWith(bytes, "\xFF\xD8"))
+        ReadJpeg(bytes);
+    else if (StartsWith(bytes, "GIF"))
+        (void)ReadGif(bytes, 0x808080, kLimits);
+    else if (StartsWith(bytes, "BM"))
+        LoadGeneric(bytes, ".bmp");
+    else if (StartsWith(bytes, std::string_view("\0\0\1\0", 4)))
+        LoadGeneric(bytes, ".ico");
+    else
+        LoadGeneric(bytes, ".png");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    try {
+        Read({data, size});
+    } catch (const platform::TPictureError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/PictureLoader.h"
+
+namespace platform {
+
+// The generic picture loader on Qt's image readers: Windows bitmaps in all their variants,
+// icons, PNG and whatever else the installed image plugins read. Works without a display.
+class QtPictureLoader final : public PictureLoader {
+public:
+    explicit QtPictureLoader(PictureLimits limits = {});
+
+    [[nodiscard]] gfx::Bitmap Load(const std::filesystem::path& file, std::string_view extension,
+                                   gfx::ColorRef background) const override;
+
+private:
+    PictureLimits limits_;
+};
+
+} // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "show/ScreenHost.h"
+#include "show/Veskoscreen.h"
+
+#include <QRegion>
+#include <QWidget>
+
+#include <memory>
+
+class QPainter;
+
+namespace platform {
+
+// A widget that hosts one show component: it is the component's parent window. It paints the
+// component's buffer, repaints invalidated areas at once when the component asks, and passes
+// on resizes and the pointer entering or leaving.
+class VeskoscreenWidget final : public QWidget, private TScreenHost {
+public:
+    VeskoscreenWidget(MainThread& mainThread, Clock& clock, QWidget* parent = nullptr);
+    ~VeskoscreenWidget() override;
+
+    [[nodiscard]] TVeskoscreen& Screen() { return *screen_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    [[nodiscard]] gfx::Rect ClientRect() const override;
+    void InvalidateRect(const gfx::Rect& area) override;
+    void Update() override;
+    void DrawOnCanvas(const gfx::Bitmap& buffer, gfx::Point at) override;
+
+    std::unique_ptr<TVeskoscreen> screen_;
+    // What the component invalidated since the last paint, for its synchronous updates.
+    QRegion pending_;
+    // The painter and the area of the paint event in progress, for DrawOnCanvas.
+    QPainter* painter_ = nullptr;
+    QRegion paintRegion_;
+};
+
+} // namespace platform

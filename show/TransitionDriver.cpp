@@ -1,0 +1,245 @@
+#include "show/Veskoscreen.h"
+
+#include "effects/ComposeFrame.h"
+#include "platform/gfx/MulDiv.h"
+#include "platform/gfx/Raster.h"
+#include "show/ScopedFlag.h"
+
+#include <algorithm>
+
+void TCustomVeskoscreen::Execute()
+{
+    if (busy_ || !picture_.HasGraphic())
+        return;
+    busy_ = true;
+    try {
+        PrepareFrames();
+        if (!manual_)
+            Animate();
+    } catch (...) {
+        newFrame_.reset();
+        oldFrame_.reset();
+        busy_ = false;
+        throw;
+    }
+}
+
+void TCustomVeskoscreen::PrepareFrames()
+{
+    // The first frame drawn overwrites all of the display, whatever the resize keeps.
+    displayBitmap_.SetSize(picture_.Width(), picture_.Height(), color_);
+    UpdateImageRect();
+    const int32_t w = displayBitmap_.Width();
+    const int32_t h = displayBitmap_.Height();
+    auto oldFrame = std::make_unique<gfx::Bitmap>(w, h);
+    CopyScreenArea(*oldFrame, ImageScreenRect());
+    oldFrame_ = std::move(oldFrame);
+    newFrame_ = std::make_unique<gfx::Bitmap>(*picture_.Graphic());
+    cutToNewPicture_ = false;
+    SetProgress(Reverse ? 100 : 0);
+}
+
+void TCustomVeskoscreen::CopyScreenArea(gfx::Bitmap& target, const gfx::Rect& area) const
+{
+    // The paint buffer holds the last painted screen. Where `area` reaches past it (an image
+    // larger than the control, or a control not painted since it grew) there is nothing to
+    // copy: that part shows Color, and the rest keeps its place and scale instead of being
+    // stretched over the whole frame.
+    gfx::Fill(target, target.Bounds(), color_);
+    const gfx::Rect visible = area.Intersected(paintBuffer_.Bounds());
+    if (visible.IsEmpty() || area.IsEmpty())
+        return;
+    const int32_t tw = target.Width();
+    const int32_t th = target.Height();
+    const auto toTargetX = [&](int32_t x) { return gfx::MulDiv(x - area.left, tw, area.Width()); };
+    const auto toTargetY = [&](int32_t y) { return gfx::MulDiv(y - area.top, th, area.Height()); };
+    const gfx::Rect destination{toTargetX(visible.left), toTargetY(visible.top), toTargetX(visible.right),
+                                toTargetY(visible.bottom)};
+    gfx::CopyScaled(target, destination, paintBuffer_, visible);
+}
+
+void TCustomVeskoscreen::SetProgress(int32_t value)
+{
+    value = std::clamp(value, 0, 100);
+    if (!busy_ || value == progress_)
+        return;
+    if (value < progress_ && !painting_)
+        InvalidateFrameRect(displayBitmap_.Bounds());
+    progress_ = static_cast<uint8_t>(value);
+    DrawFrame();
+    if (!destroying_ && OnProgress)
+        OnProgress(*this);
+}
+
+void TCustomVeskoscreen::DrawFrame()
+{
+    gfx::DrawWhole(displayBitmap_, *oldFrame_);
+    if (OnBeforeNewFrame)
+        OnBeforeNewFrame(*this, *newFrame_, displayBitmap_);
+
+    TFrameRequest request;
+    request.style = Style;
+    request.progress = progress_;
+    request.step = step_;
+    request.oldFrame = oldFrame_.get();
+    request.newFrame = newFrame_.get();
+    request.display = &displayBitmap_;
+    request.invalidatePiece = [this](const gfx::Rect& piece) { InvalidateFrameRect(piece); };
+    if (OnCustomDraw)
+        request.customDraw = [this] { OnCustomDraw(*this, *newFrame_, displayBitmap_); };
+    const TFrameOutcome outcome = ComposeFrame(request);
+    if (!outcome.drawn)
+        return;
+    if (outcome.cutToNewPicture) {
+        progress_ = 100;
+        cutToNewPicture_ = true;
+    }
+
+    InvalidateFrameRect(outcome.invalid);
+    if (OnAfterNewFrame)
+        OnAfterNewFrame(*this, *newFrame_, displayBitmap_);
+    if (!painting_)
+        Update();
+}
+
+int32_t TCustomVeskoscreen::NextProgress() const
+{
+    if (!Reverse)
+        return progress_ + step_;
+    return progress_ < step_ ? 0 : progress_ - step_;
+}
+
+bool TCustomVeskoscreen::TransitionAtEnd() const
+{
+    // A cut already shows the whole new picture. Counting it as the end lets a reversed
+    // transition of a style without drawing finish, where waiting for Progress 0 would step for
+    // ever: every cut puts Progress back to 100.
+    if (cutToNewPicture_)
+        return true;
+    return Reverse ? progress_ == 0 : progress_ == 100;
+}
+
+void TCustomVeskoscreen::Animate()
+{
+    // A zero-size picture (one whose decoding failed half-way) has no frames to step through;
+    // the control now shows only its background, and the transition is over.
+    if (displayBitmap_.IsEmpty()) {
+        if (!painting_)
+            Invalidate();
+        FinishTransition();
+        return;
+    }
+    if (Threaded)
+        StartWorker();
+    else
+        RunUnthreadedLoop();
+}
+
+void TCustomVeskoscreen::StartWorker()
+{
+    // A worker that stopped for manual mode may not have been handled yet; it is no longer
+    // current and will end on its own.
+    if (worker_ != nullptr)
+        worker_->Terminate();
+    // Room first: once the thread runs, failing to keep it would leave nobody to join it.
+    workers_.reserve(workers_.size() + 1);
+    workers_.push_back(std::make_unique<TAnimateThread>(*this));
+    worker_ = workers_.back().get();
+}
+
+TCustomVeskoscreen::TStepResult TCustomVeskoscreen::SyncStep(const TAnimateThread& caller)
+{
+    if (&caller != worker_ || SteppingInterrupted() || destroying_)
+        return {};
+    {
+        TScopedFlag inStep(inWorkerStep_);
+        SetProgress(NextProgress());
+    }
+    const bool goOn = !TransitionAtEnd() && &caller == worker_ && !SteppingInterrupted();
+    return {goOn, Delay};
+}
+
+void TCustomVeskoscreen::WorkerEnded(const TAnimateThread* ended)
+{
+    const bool current = ended == worker_;
+    const auto found = std::find_if(workers_.begin(), workers_.end(),
+                                    [ended](const auto& worker) { return worker.get() == ended; });
+    // Joining returns at once: handing over this call was the thread's last act.
+    workers_.erase(found);
+    if (current)
+        FinishTransition();
+}
+
+void TCustomVeskoscreen::RunUnthreadedLoop()
+{
+    bool finished = false;
+    do {
+        const uint32_t stepStart = clock_.TickCount();
+        SetProgress(NextProgress());
+        finished = TransitionAtEnd();
+        if (!finished)
+            WaitUntilNextStep(stepStart);
+    } while (!finished && !SteppingInterrupted());
+    // A Stop from an event handler of the last step has already ended the transition.
+    if (finished && busy_)
+        FinishTransition();
+}
+
+void TCustomVeskoscreen::WaitUntilNextStep(uint32_t stepStart)
+{
+    // Events are served at least once per step, so even a Delay of 0 keeps the interface alive.
+    do
+        mainThread_.ProcessPendingEvents();
+    while (clock_.TickCount() - stepStart <= Delay && !SteppingInterrupted());
+}
+
+void TCustomVeskoscreen::FinishTransition()
+{
+    worker_ = nullptr;
+    if (!stopping_ && manual_)
+        return; // held: the application steps the transition from here
+    busy_ = false;
+    newFrame_.reset();
+    oldFrame_.reset();
+    if (!destroying_ && !stopping_ && OnComplete)
+        OnComplete(*this);
+}
+
+void TCustomVeskoscreen::Stop()
+{
+    if (!busy_ || stopping_)
+        return;
+    TScopedFlag stopping(stopping_);
+    if (worker_ != nullptr && !inWorkerStep_) {
+        worker_->Terminate();
+        // The worker's termination handling runs FinishTransition, which clears worker_.
+        mainThread_.WaitServing([this] { return worker_ == nullptr; });
+        return;
+    }
+    // Without a worker, or from inside the worker's own step (an OnProgress handler), where the
+    // worker is blocked until this step returns and cannot be waited for: end the transition
+    // here. The worker then ends at its next check and is joined when its handling arrives.
+    if (worker_ != nullptr)
+        worker_->Terminate();
+    FinishTransition();
+}
+
+void TCustomVeskoscreen::Clear()
+{
+    if (busy_ || displayBitmap_.IsEmpty())
+        return;
+    // Only the main thread draws into the display, so no other thread can be holding it.
+    displayBitmap_ = gfx::Bitmap();
+    Invalidate();
+}
+
+void TCustomVeskoscreen::SetManual(bool value)
+{
+    if (value == manual_)
+        return;
+    manual_ = value;
+    if (!busy_)
+        progress_ = Reverse ? 100 : 0;
+    else if (!manual_)
+        Animate();
+}

@@ -1,0 +1,267 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Rect.h"
+#include "show/AnimateThread.h"
+#include "show/Picture.h"
+#include "show/ScreenHost.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A transition style number, 0..127. Only a direct write can store more; such a style draws
+// nothing.
+using TShowStyle = uint8_t;
+
+enum TBackgroundMode : uint8_t { bmNone, bmTiled, bmStretched, bmCentered };
+
+enum TThreadPriority : uint8_t {
+    tpIdle,
+    tpLowest,
+    tpLower,
+    tpNormal,
+    tpHigher,
+    tpHighest,
+    tpTimeCritical
+};
+
+// How a control follows its parent: not at all, or filling the parent's client area.
+enum TAlign : uint8_t { alNone, alClient };
+
+// The caption font. An empty face name means the platform's default face.
+struct TCaptionFont {
+    std::string face;
+    int32_t size = 10;
+    gfx::ColorRef color = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeout = false;
+};
+
+class TCustomVeskoscreen;
+
+using TNotifyEvent = std::function<void(TCustomVeskoscreen& Sender)>;
+// `Picture` is always the incoming frame and `Screen` the display bitmap being composed.
+using TCustomDrawEvent =
+    std::function<void(TCustomVeskoscreen& Sender, const gfx::Bitmap& Picture, gfx::Bitmap& Screen)>;
+
+// The largest rectangle with the source's aspect ratio that fits inside the target, centred in
+// it. A source without area has no aspect ratio and gives an empty rectangle at the centre.
+[[nodiscard]] gfx::Rect FitRect(const gfx::Rect& source, const gfx::Rect& target);
+
+// Repeats `graphic` from the rectangle's top-left corner until the rectangle is covered; tiles
+// may reach past the rectangle and are clipped only to the canvas. A missing or empty graphic
+// draws nothing.
+void TileDraw(gfx::Bitmap& canvas, const gfx::Rect& rect, const gfx::Bitmap* graphic);
+
+// A windowless picture control that shows one picture over a background and brings in the next
+// picture through a numbered transition style. It draws on its parent's surface through the
+// TScreenHost it is given. Everything runs on the main thread; a threaded transition's worker
+// only asks the main thread to run each step.
+class TCustomVeskoscreen {
+public:
+    TCustomVeskoscreen(platform::MainThread& mainThread, platform::Clock& clock);
+    // Waits for a running worker (serving its calls meanwhile); no OnComplete fires.
+    virtual ~TCustomVeskoscreen();
+
+    TCustomVeskoscreen(const TCustomVeskoscreen&) = delete;
+    TCustomVeskoscreen& operator=(const TCustomVeskoscreen&) = delete;
+
+    // The control within its parent.
+    void SetParent(TScreenHost* parent);
+    [[nodiscard]] TScreenHost* Parent() const { return parent_; }
+    [[nodiscard]] int32_t Left() const { return left_; }
+    [[nodiscard]] int32_t Top() const { return top_; }
+    [[nodiscard]] int32_t Width() const { return width_; }
+    [[nodiscard]] int32_t Height() const { return height_; }
+    [[nodiscard]] gfx::Rect BoundsRect() const { return {left_, top_, left_ + width_, top_ + height_}; }
+    [[nodiscard]] gfx::Rect ClientRect() const { return {0, 0, width_, height_}; }
+    void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
+    [[nodiscard]] TAlign Align() const { return align_; }
+    void SetAlign(TAlign value);
+    [[nodiscard]] gfx::ColorRef Color() const { return color_; }
+    void SetColor(gfx::ColorRef value);
+    // Marks the whole control for repainting.
+    void Invalidate();
+    // Repaints what is marked, before returning.
+    void Update();
+    void Refresh();
+
+    // Messages from the parent window.
+    void PaintMessage();
+    void ParentResized();
+    void MouseEnterMessage();
+    void MouseLeaveMessage();
+
+    // Properties with side effects on write.
+    [[nodiscard]] TPicture& Picture() { return picture_; }
+    [[nodiscard]] const TPicture& Picture() const { return picture_; }
+    void SetPicture(const TPicture* value) { picture_.Assign(value); }
+    [[nodiscard]] TPicture& BgPicture() { return bgPicture_; }
+    [[nodiscard]] const TPicture& BgPicture() const { return bgPicture_; }
+    void SetBgPicture(const TPicture* value) { bgPicture_.Assign(value); }
+    [[nodiscard]] TBackgroundMode BgMode() const { return bgMode_; }
+    void SetBgMode(TBackgroundMode value);
+    [[nodiscard]] bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool value);
+    [[nodiscard]] bool Center() const { return center_; }
+    void SetCenter(bool value);
+    [[nodiscard]] bool Stretch() const { return stretch_; }
+    void SetStretch(bool value);
+    [[nodiscard]] bool StretchFine() const { return stretchFine_; }
+    void SetStretchFine(bool value);
+    [[nodiscard]] uint16_t Step() const { return step_; }
+    // Stores the value limited to 1..100.
+    void SetStep(int32_t value);
+    [[nodiscard]] bool Manual() const { return manual_; }
+    void SetManual(bool value);
+
+    // Properties stored as they are. Style, Reverse and Delay are read again at every step;
+    // Threaded counts from the next start of stepping, ThreadPriority from the next worker.
+    bool Threaded = true;
+    TThreadPriority ThreadPriority = tpNormal;
+    TShowStyle Style = 101;
+    uint16_t Delay = 30;
+    bool Reverse = false;
+
+    // The transition.
+    void Execute();
+    void Stop();
+    void Clear();
+    [[nodiscard]] uint8_t Progress() const { return progress_; }
+    // Moves the running transition to `value` (anything above 100 counts as 100) and draws it.
+    void SetProgress(int32_t value);
+    [[nodiscard]] bool Busy() const { return busy_; }
+
+    // The frame model, for reading.
+    [[nodiscard]] const gfx::Bitmap& DisplayBitmap() const { return displayBitmap_; }
+    [[nodiscard]] const gfx::Bitmap* OldFrame() const { return oldFrame_.get(); }
+    [[nodiscard]] const gfx::Bitmap* NewFrame() const { return newFrame_.get(); }
+    [[nodiscard]] const gfx::Bitmap& PaintBuffer() const { return paintBuffer_; }
+    [[nodiscard]] gfx::Rect ImageRect() const { return imageRect_; }
+    [[nodiscard]] bool Painting() const { return painting_; }
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnProgress;
+    TNotifyEvent OnComplete;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+    TCustomDrawEvent OnCustomDraw;
+    TCustomDrawEvent OnBeforeNewFrame;
+    TCustomDrawEvent OnAfterNewFrame;
+
+    // Composition settings and state, written directly by the picture loader and the runner.
+    gfx::Rect PictureRect;
+    bool ComposeScreen = true;
+    bool FitToScreen = false;
+    bool StretchImage = false;
+    std::unique_ptr<TPicture> LastPicture;
+    bool PadToClient = false;
+    std::string CaptionText;
+    TCaptionFont CaptionFont;
+    uint8_t CaptionPosition = 0;
+    int32_t CaptionX = 0;
+    int32_t CaptionY = 0;
+    bool RandomPosition = false;
+    uint8_t BgImageMode = 0;
+    std::unique_ptr<TPicture> BgImage;
+
+protected:
+    virtual void PictureChanged();
+    void BgPictureChanged();
+    void AdjustToPicture();
+    void UpdateImageRect();
+    // Marks for repainting where rectangle `r` of DisplayBitmap is shown on the parent.
+    void InvalidateFrameRect(const gfx::Rect& r);
+    void Paint();
+
+    void Animate();
+    void PrepareFrames();
+    void FinishTransition();
+    void DrawFrame();
+
+private:
+    friend class TAnimateThread;
+
+    // What a worker learns from one step, so it never reads the component's fields itself.
+    struct TStepResult {
+        bool goOn = false;
+        uint16_t delay = 0;
+    };
+
+    // Main thread, for `caller`: one step. A worker that is no longer the component's current
+    // one, or one whose transition was stopped or switched to manual, is told to end.
+    TStepResult SyncStep(const TAnimateThread& caller);
+    // Main thread: the termination handling of `ended`, posted by the worker as its last act.
+    void WorkerEnded(const TAnimateThread* ended);
+    void StartWorker();
+    void RunUnthreadedLoop();
+    void WaitUntilNextStep(uint32_t stepStart);
+    [[nodiscard]] bool SteppingInterrupted() const { return !busy_ || manual_ || stopping_; }
+    [[nodiscard]] int32_t NextProgress() const;
+    [[nodiscard]] bool TransitionAtEnd() const;
+    void CopyScreenArea(gfx::Bitmap& target, const gfx::Rect& area) const;
+
+    // Where DisplayBitmap is stretched to when Stretch is set, in client coordinates.
+    [[nodiscard]] gfx::Rect StretchTarget() const;
+    // Where DisplayBitmap is shown, in client coordinates, by the current fit settings.
+    [[nodiscard]] gfx::Rect ImageScreenRect() const;
+    void SetFitFlag(bool& flag, bool value);
+    void InvalidateIfShowingImage();
+    void SizeChanged();
+    void DrawBackground(const gfx::Rect& client);
+
+    platform::MainThread& mainThread_;
+    platform::Clock& clock_;
+
+    TScreenHost* parent_ = nullptr;
+    int32_t left_ = 0;
+    int32_t top_ = 0;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    TAlign align_ = alNone;
+    gfx::ColorRef color_ = 0xFFFFFF; // the usual window colour
+
+    TPicture picture_;
+    TPicture bgPicture_;
+    TBackgroundMode bgMode_ = bmTiled;
+    bool autoSize_ = true;
+    bool center_ = false;
+    bool stretch_ = false;
+    bool stretchFine_ = false;
+    bool manual_ = false;
+    uint16_t step_ = 4;
+    uint8_t progress_ = 0;
+    bool busy_ = false;
+
+    gfx::Bitmap displayBitmap_;
+    // Every worker that has not yet been joined; at most the last one is current.
+    std::vector<std::unique_ptr<TAnimateThread>> workers_;
+    TAnimateThread* worker_ = nullptr;
+    bool painting_ = false;
+    gfx::Bitmap paintBuffer_;
+    bool stopping_ = false;
+    std::unique_ptr<gfx::Bitmap> oldFrame_;
+    std::unique_ptr<gfx::Bitmap> newFrame_;
+    gfx::Rect imageRect_;
+
+    bool destroying_ = false;
+    bool inWorkerStep_ = false;
+    // The last frame was an instant cut to the whole new picture (a style without built-in
+    // drawing and no OnCustomDraw); the transition has nothing left to show.
+    bool cutToNewPicture_ = false;
+};
+
+// The published component. Every member of TCustomVeskoscreen is already public here, so it
+// adds nothing; it is the type the application creates.
+class TVeskoscreen : public TCustomVeskoscreen {
+public:
+    using TCustomVeskoscreen::TCustomVeskoscreen;
+};

@@ -1,0 +1,220 @@
+#include "show/readers/JpegReader.h"
+
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// jpeglib.h needs FILE and size_t declared before it (JpegReader.h brings <cstdio>).
+#include <jpeglib.h>
+#include <jerror.h>
+
+using platform::TPictureError;
+
+namespace {
+
+// libjpeg reports a fatal error by calling error_exit, which must not return. Jumping back over
+// C++ frames that own resources would skip their destructors, so every libjpeg call runs inside
+// RunGuarded, a frame that owns nothing; the error turns into an exception only after the jump
+// has landed there.
+struct ErrorManager {
+    jpeg_error_mgr base{};
+    std::jmp_buf landing{};
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+ErrorManager& ErrorsOf(j_common_ptr info)
+{
+    // `base` is the first member, so the library's pointer to it is a pointer to the whole.
+    return *reinterpret_cast<ErrorManager*>(info->err);
+}
+
+[[noreturn]] void JumpWithMessage(j_common_ptr info, const char* text)
+{
+    ErrorManager& errors = ErrorsOf(info);
+    std::strncpy(errors.message, text, sizeof errors.message - 1);
+    std::longjmp(errors.landing, 1);
+}
+
+[[noreturn]] void OnFatalError(j_common_ptr info)
+{
+    ErrorManager& errors = ErrorsOf(info);
+    info->err->format_message(info, errors.message);
+    std::longjmp(errors.landing, 1);
+}
+
+void OnMessage(j_common_ptr info, int level)
+{
+    // Data that ends before the last pixel row would come out with a grey lower part: such a
+    // picture is refused like a corrupt one. Other warnings (stray bytes between markers and
+    // the like) are common in files that decode perfectly well, and are ignored.
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        OnFatalError(info);
+}
+
+// A progressive file may hold thousands of tiny scans, each costing a pass over the whole
+// picture; real encoders write a dozen or so. This bound keeps a hostile file from hanging us.
+constexpr int kMaxScans = 500;
+
+void OnProgress(j_common_ptr info)
+{
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans)
+        JumpWithMessage(info, "too many scans");
+}
+
+template <typename Call>
+bool RunGuarded(ErrorManager& errors, Call& call)
+{
+    if (setjmp(errors.landing) != 0)
+        return false;
+    call();
+    return true;
+}
+
+uint8_t Scale255(unsigned a, unsigned b) { return static_cast<uint8_t>((a * b + 127) / 255); }
+
+// CMYK pixels to blue-green-red. Files with an Adobe marker (nearly all CMYK files) store the
+// inks inverted, 255 meaning no ink.
+void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, int32_t width, bool inverted)
+{
+    for (int32_t x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        const unsigned flip = inverted ? 0 : 255;
+        const unsigned c = cmyk[0] ^ flip, m = cmyk[1] ^ flip, y = cmyk[2] ^ flip, k = cmyk[3] ^ flip;
+        bgr[0] = Scale255(y, k);
+        bgr[1] = Scale255(m, k);
+        bgr[2] = Scale255(c, k);
+    }
+}
+
+} // namespace
+
+struct TJpegReader::Session {
+    ErrorManager errors;
+    jpeg_progress_mgr progress{};
+    jpeg_decompress_struct info{};
+    bool decoded = false;
+
+    Session()
+    {
+        info.err = jpeg_std_error(&errors.base);
+        errors.base.error_exit = OnFatalError;
+        errors.base.emit_message = OnMessage;
+        progress.progress_monitor = OnProgress;
+    }
+    // Also right for a structure that was never created: it is zeroed and then frees nothing.
+    ~Session() { jpeg_destroy_decompress(&info); }
+
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    template <typename Call>
+    void Run(Call call)
+    {
+        if (!RunGuarded(errors, call))
+            throw TPictureError(std::string("JPEG: ") + errors.message);
+    }
+
+    template <typename SetSource>
+    void Open(SetSource setSource, const platform::PictureLimits& limits)
+    {
+        Run([&] {
+            jpeg_create_decompress(&info);
+            setSource();
+            jpeg_read_header(&info, TRUE);
+        });
+        info.progress = &progress;
+        platform::CheckPictureSize(info.image_width, info.image_height, limits);
+    }
+
+    // The strongest of the decoder's own reductions that still gives minWidth x minHeight.
+    void ChooseScale(int32_t minWidth, int32_t minHeight)
+    {
+        for (const unsigned denominator : {8u, 4u, 2u, 1u}) {
+            info.scale_num = 1;
+            info.scale_denom = denominator;
+            Run([&] { jpeg_calc_output_dimensions(&info); });
+            if (static_cast<int64_t>(info.output_width) >= minWidth &&
+                static_cast<int64_t>(info.output_height) >= minHeight)
+                return;
+        }
+    }
+
+    gfx::Bitmap Decode(int32_t minWidth, int32_t minHeight)
+    {
+        if (decoded)
+            throw std::logic_error("a JPEG reader decodes only once");
+        decoded = true;
+        ChooseScale(minWidth, minHeight);
+        const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+        info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+        Run([&] { jpeg_start_decompress(&info); });
+        gfx::Bitmap bitmap(static_cast<int32_t>(info.output_width),
+                           static_cast<int32_t>(info.output_height));
+        if (cmyk)
+            ReadCmykRows(bitmap);
+        else
+            ReadBgrRows(bitmap);
+        // jpeg_finish_decompress is left out on purpose: it only reads on to the end marker,
+        // and a file that lacks nothing but that marker still gave every pixel.
+        return bitmap;
+    }
+
+    // Decodes straight into the bitmap's rows, several at a time as the decoder prefers.
+    void ReadBgrRows(gfx::Bitmap& bitmap)
+    {
+        std::array<JSAMPROW, 16> rows{};
+        while (info.output_scanline < info.output_height) {
+            const JDIMENSION first = info.output_scanline;
+            const JDIMENSION count = std::min<JDIMENSION>(rows.size(), info.output_height - first);
+            for (JDIMENSION i = 0; i < count; ++i)
+                rows[i] = bitmap.Row(static_cast<int32_t>(first + i));
+            Run([&] { jpeg_read_scanlines(&info, rows.data(), count); });
+        }
+    }
+
+    void ReadCmykRows(gfx::Bitmap& bitmap)
+    {
+        std::vector<uint8_t> cmykRow(static_cast<size_t>(bitmap.Width()) * 4);
+        JSAMPROW row = cmykRow.data();
+        while (info.output_scanline < info.output_height) {
+            const auto y = static_cast<int32_t>(info.output_scanline);
+            Run([&] { jpeg_read_scanlines(&info, &row, 1); });
+            CmykToBgr(cmykRow.data(), bitmap.Row(y), bitmap.Width(), info.saw_Adobe_marker);
+        }
+    }
+};
+
+TJpegReader::TJpegReader(const std::filesystem::path& file, const platform::PictureLimits& limits)
+    : file_(std::fopen(file.c_str(), "rb")), session_(std::make_unique<Session>())
+{
+    if (!file_)
+        throw TPictureError("cannot open " + file.string());
+    session_->Open([&] { jpeg_stdio_src(&session_->info, file_.get()); }, limits);
+}
+
+TJpegReader::TJpegReader(std::span<const uint8_t> bytes, const platform::PictureLimits& limits)
+    : session_(std::make_unique<Session>())
+{
+    session_->Open([&] { jpeg_mem_src(&session_->info, bytes.data(), bytes.size()); }, limits);
+}
+
+TJpegReader::~TJpegReader() = default;
+
+int32_t TJpegReader::Width() const { return static_cast<int32_t>(session_->info.image_width); }
+
+int32_t TJpegReader::Height() const { return static_cast<int32_t>(session_->info.image_height); }
+
+gfx::Bitmap TJpegReader::Decode() { return DecodeAtLeast(Width(), Height()); }
+
+gfx::Bitmap TJpegReader::DecodeAtLeast(int32_t minWidth, int32_t minHeight)
+{
+    return session_->Decode(minWidth, minHeight);
+}
+
+gfx::Bitmap ReadJpeg(const std::filesystem::path& file, const platform::PictureLimits& limits)
+{
+    return TJpegReader(file, limits).Decode();
+}

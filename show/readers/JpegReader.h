@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/PictureLoader.h"
+#include "platform/gfx/Bitmap.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <span>
+
+// Decodes one JPEG picture into a 24-bit bitmap. Opening reads and checks the header only, so a
+// caller can look at the full size before choosing how large to decode: a picture that will be
+// shrunk to fit the screen can be decoded at 1/2, 1/4 or 1/8 of its size by the decoder itself,
+// which is several times faster and needs a fraction of the memory.
+//
+// Every failure (unreadable, corrupt, truncated, too large) throws platform::TPictureError.
+// A reader decodes once; it is neither copied nor moved.
+class TJpegReader {
+public:
+    explicit TJpegReader(const std::filesystem::path& file, const platform::PictureLimits& limits = {});
+    // `bytes` must stay alive until the reader is gone.
+    explicit TJpegReader(std::span<const uint8_t> bytes, const platform::PictureLimits& limits = {});
+    ~TJpegReader();
+
+    TJpegReader(const TJpegReader&) = delete;
+    TJpegReader& operator=(const TJpegReader&) = delete;
+
+    // The picture's full size, as its header gives it.
+    [[nodiscard]] int32_t Width() const;
+    [[nodiscard]] int32_t Height() const;
+
+    // The whole picture at full size.
+    [[nodiscard]] gfx::Bitmap Decode();
+
+    // The picture at the strongest reduction (1/8, 1/4, 1/2 or none) whose result is still at
+    // least minWidth x minHeight, for a caller that shrinks it to that size afterwards.
+    [[nodiscard]] gfx::Bitmap DecodeAtLeast(int32_t minWidth, int32_t minHeight);
+
+private:
+    struct Session;
+
+    struct FileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+
+    // The file must outlive the decoder session that reads from it, so it is declared first.
+    std::unique_ptr<std::FILE, FileCloser> file_;
+    std::unique_ptr<Session> session_;
+};
+
+// Reads a whole JPEG file at full size.
+[[nodiscard]] gfx::Bitmap ReadJpeg(const std::filesystem::path& file,
+                                   const platform::PictureLimits& limits = {});

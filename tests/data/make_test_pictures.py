@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""Writes the tiny picture files that the reader tests decode.
+
+pictures/ holds good files whose pixels the tests know exactly; malformed/ holds files that must
+be refused: cut short, damaged, or announcing a picture far over the size limits. Every file is
+built here byte by byte, so the expected pixels are the ones written below.
+Run it from anywhere; it rewrites both folders' files.
+"""
+import pathlib
+import struct
+import zlib
+
+HERE = pathlib.Path(__file__).resolve().parent
+GOOD = HERE / "pictures"
+BAD = HERE / "malformed"
+
+
+def write(folder, name, data):
+    folder.mkdir(exist_ok=True)
+    (folder / name).write_bytes(data)
+
+
+# --- JPEG -----------------------------------------------------------------------------------
+# A baseline greyscale JPEG whose blocks all have DC difference 0 and no AC coefficients: every
+# pixel decodes to 128. Both Huffman tables hold a single one-bit code "0", so each 8x8 block
+# costs two zero bits.
+
+def segment(marker, payload):
+    return struct.pack(">BBH", 0xFF, marker, len(payload) + 2) + payload
+
+
+def grey_jpeg(width, height, scan_bytes=None):
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
+    bits = "00" * blocks
+    bits += "1" * (-len(bits) % 8)
+    scan = bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+    one_code = bytes([1] + [0] * 15)
+    return (b"\xFF\xD8"
+            + segment(0xDB, b"\x00" + b"\x01" * 64)
+            + segment(0xC0, struct.pack(">BHHB", 8, height, width, 1) + b"\x01\x11\x00")
+            + segment(0xC4, b"\x00" + one_code + b"\x00")
+            + segment(0xC4, b"\x10" + one_code + b"\x00")
+            + segment(0xDA, b"\x01\x01\x00\x00\x3F\x00")
+            + (scan if scan_bytes is None else scan_bytes)
+            + b"\xFF\xD9")
+
+
+# --- GIF --------------------------------------------------------------------------------------
+
+def lzw_literals(indexes, min_code_size):
+    """LZW data that sends every pixel as a literal code, clearing the table before the code
+    width would grow, so the width stays min_code_size + 1 bits throughout."""
+    clear = 1 << min_code_size
+    width = min_code_size + 1
+    literals_per_clear = (1 << width) - clear - 2
+    codes = []
+    for start in range(0, len(indexes), literals_per_clear):
+        codes.append(clear)
+        codes.extend(indexes[start:start + literals_per_clear])
+    codes.append(clear + 1)
+    value = 0
+    for n, code in enumerate(codes):
+        value |= code << (n * width)
+    data = value.to_bytes((len(codes) * width + 7) // 8, "little")
+    blocks = b"".join(bytes([len(data[i:i + 255])]) + data[i:i + 255] for i in range(0, len(data), 255))
+    return bytes([min_code_size]) + blocks + b"\x00"
+
+
+def gif(screen, palette, frame, indexes, interlaced=False, transparent=None, lzw=None):
+    """palette: list of (r, g, b), 2**n entries; frame: (left, top, width, height); indexes in
+    the order the file stores rows."""
+    size_bits = len(palette).bit_length() - 2
+    out = b"GIF89a" + struct.pack("<HHBBB", screen[0], screen[1], 0x80 | size_bits, 0, 0)
+    out += b"".join(bytes(c) for c in palette)
+    if transparent is not None:
+        out += b"\x21\xF9\x04\x01\x00\x00" + bytes([transparent]) + b"\x00"
+    out += b"\x2C" + struct.pack("<HHHHB", *frame, 0x40 if interlaced else 0)
+    out += lzw if lzw is not None else lzw_literals(indexes, max(2, size_bits + 1))
+    return out + b"\x3B"
+
+
+GIF_PALETTE = [(0, 0, 0), (255, 0, 0), (0, 255, 0), (0, 0, 255)]
+
+
+def interlaced_rows(height):
+    return [y for first, step in ((0, 8), (4, 8), (2, 4), (1, 2)) for y in range(first, height, step)]
+
+
+# --- BMP and ICO ------------------------------------------------------------------------------
+
+def bmp_file(info_and_pixels, palette_and_pixel_offset):
+    return b"BM" + struct.pack("<IHHI", 14 + len(info_and_pixels), 0, 0, 14 + palette_and_pixel_offset) + info_and_pixels
+
+
+def info_header(width, height, bits, compression=0, colours=0, size=40):
+    return struct.pack("<IiiHHIIiiII", size, width, height, 1, bits, compression, 0, 2835, 2835, colours, 0)
+
+
+def palette16_bmp():
+    """4 x 2 pixels, 4 bits a pixel; pixel (x, y) has index 4 * y + x, and index i is
+    red 16 i, green 255 - 16 i, blue 8 i. Rows are stored bottom-up, padded to 4 bytes."""
+    palette = b"".join(struct.pack("BBBB", 8 * i, 255 - 16 * i, 16 * i, 0) for i in range(16))
+    rows = [bytes([(4 * y) << 4 | (4 * y + 1), (4 * y + 2) << 4 | (4 * y + 3), 0, 0]) for y in range(2)]
+    info = info_header(4, 2, 4, colours=16)
+    return bmp_file(info + palette + rows[1] + rows[0], len(info) + len(palette))
+
+
+def rgb32_bmp():
+    """2 x 1 pixels, 32 bits a pixel, no alpha: the fourth byte of each pixel is 0, as most
+    writers leave it. Pixels: (10, 20, 30) and (200, 150, 100) as red, green, blue."""
+    info = info_header(2, 1, 32)
+    return bmp_file(info + bytes([30, 20, 10, 0, 100, 150, 200, 0]), len(info))
+
+
+def argb32_bmp():
+    """2 x 1 pixels with a version-5 header whose alpha mask is set: (10, 20, 30) fully
+    transparent and (200, 150, 100) at alpha 128."""
+    masks = struct.pack("<IIII", 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
+    info = info_header(2, 1, 32, compression=3, size=124) + masks + b"sRGB" + bytes(124 - 40 - 16 - 4)
+    return bmp_file(info + bytes([30, 20, 10, 0, 100, 150, 200, 128]), len(info))
+
+
+def alpha_icon():
+    """A 2 x 2 icon, 32 bits a pixel with alpha. Top row: opaque red, fully transparent green;
+    bottom row: blue at alpha 128, opaque white."""
+    bottom = bytes([255, 0, 0, 128, 255, 255, 255, 255])
+    top = bytes([0, 0, 255, 255, 0, 255, 0, 0])
+    and_mask = bytes(4) * 2
+    image = info_header(2, 4, 32) + bottom + top + and_mask
+    return struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", 2, 2, 0, 0, 1, 32, len(image), 22) + image
+
+
+# --- PNG --------------------------------------------------------------------------------------
+
+def chunk(kind, payload, crc=None):
+    crc = zlib.crc32(kind + payload) if crc is None else crc
+    return struct.pack(">I", len(payload)) + kind + payload + struct.pack(">I", crc)
+
+
+def png(width, height, rows_rgba, ihdr_crc=None):
+    raw = b"".join(b"\x00" + row for row in rows_rgba)
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0), ihdr_crc)
+            + chunk(b"IDAT", zlib.compress(raw))
+            + chunk(b"IEND", b""))
+
+
+def main():
+    jpeg = grey_jpeg(64, 64)
+    write(GOOD, "grey64.jpg", jpeg)
+    write(BAD, "truncated.jpg", jpeg[: len(jpeg) - 12])
+    write(BAD, "corrupt.jpg", jpeg.replace(b"\xFF\xC0\x00\x0B\x08", b"\xFF\xC0\x00\x0B\x03", 1))
+    write(BAD, "huge.jpg", grey_jpeg(30000, 30000, scan_bytes=b"\x00" * 16))
+    write(BAD, "not-a-picture.jpg", b"This is plain text, not a picture.\n")
+
+    # 4 x 3 frame, every pixel's index (x + y) % 4, index 0 transparent.
+    plain = [(x + y) % 4 for y in range(3) for x in range(4)]
+    write(GOOD, "transparent.gif", gif((4, 3), GIF_PALETTE, (0, 0, 4, 3), plain, transparent=0))
+    # 2 x 10 frame at (1, 2) on a 4 x 13 screen, row y in colour 1 + y % 3, stored interlaced.
+    interlaced = [1 + y % 3 for y in interlaced_rows(10) for _ in range(2)]
+    write(GOOD, "interlaced.gif", gif((4, 13), GIF_PALETTE, (1, 2, 2, 10), interlaced, interlaced=True))
+    # A 3 x 1 frame on a 2 x 1 screen: the canvas grows to hold the whole frame.
+    write(GOOD, "beyond-screen.gif", gif((2, 1), GIF_PALETTE, (0, 0, 3, 1), [1, 2, 3]))
+    whole = gif((4, 3), GIF_PALETTE, (0, 0, 4, 3), plain)
+    write(BAD, "truncated.gif", whole[: len(whole) - 6])
+    # After the clear code, code 7 names a table entry that does not exist yet.
+    write(BAD, "corrupt.gif", gif((4, 3), GIF_PALETTE, (0, 0, 4, 3), [], lzw=b"\x02\x02\x3C\x00\x00"))
+    write(BAD, "huge.gif", gif((60000, 60000), GIF_PALETTE, (0, 0, 1, 1), [1]))
+    write(BAD, "no-frame.gif", whole[:13 + 12] + b"\x3B")
+
+    write(GOOD, "palette16.bmp", palette16_bmp())
+    write(GOOD, "rgb32.bmp", rgb32_bmp())
+    write(GOOD, "argb32.bmp", argb32_bmp())
+    write(GOOD, "alpha.ico", alpha_icon())
+    bmp = palette16_bmp()
+    write(BAD, "truncated.bmp", bmp[:40])
+    huge_info = info_header(30000, 30000, 24)
+    write(BAD, "huge.bmp", bmp_file(huge_info + bytes(16), len(huge_info)))
+    write(BAD, "corrupt.bmp", bmp_file(info_header(4, 2, 7) + bytes(16), 40))
+
+    write(GOOD, "rgba.png", png(2, 1, [bytes([255, 0, 0, 255, 0, 0, 255, 64])]))
+    good_png = png(2, 1, [bytes(8)])
+    write(BAD, "truncated.png", good_png[:30])
+    write(BAD, "corrupt.png", png(2, 1, [bytes(8)], ihdr_crc=0x12345678))
+    write(BAD, "huge.png", png(50000, 50000, [bytes(5)]))
+
+
+if __name__ == "__main__":
+    main()

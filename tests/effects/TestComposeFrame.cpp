@@ -1,0 +1,158 @@
+// The frame pipeline shared by every style: the common tail, style 0, styles without drawing of
+// their own and style numbers past the table.
+
+#include "effects/ComposeFrame.h"
+#include "effects/StyleRegistry.h"
+#include "tests/effects/FrameFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using fixtures::CoordinatePicture;
+using fixtures::FirstDifference;
+using fixtures::Picture;
+
+class ComposeFrameTest : public ::testing::Test {
+protected:
+    gfx::Bitmap oldFrame = CoordinatePicture(23, 17, Picture::Old);
+    gfx::Bitmap newFrame = CoordinatePicture(23, 17, Picture::New);
+    gfx::Bitmap display = oldFrame;
+    std::vector<gfx::Rect> invalidated;
+
+    TFrameRequest Request(int style, int progress)
+    {
+        TFrameRequest request;
+        request.style = style;
+        request.progress = progress;
+        request.oldFrame = &oldFrame;
+        request.newFrame = &newFrame;
+        request.display = &display;
+        request.invalidatePiece = [this](const gfx::Rect& r) { invalidated.push_back(r); };
+        return request;
+    }
+};
+
+TEST_F(ComposeFrameTest, ProgressHundredShowsTheNewPictureForEveryStyle)
+{
+    for (int style = 0; style <= 127; ++style) {
+        display = oldFrame;
+        ComposeFrame(Request(style, 100));
+        EXPECT_EQ(FirstDifference(display, newFrame), "") << "style " << style;
+    }
+}
+
+TEST_F(ComposeFrameTest, StyleZeroWithoutHandlerCutsToTheNewPicture)
+{
+    const TFrameOutcome outcome = ComposeFrame(Request(0, 4));
+    EXPECT_EQ(FirstDifference(display, newFrame), "");
+    EXPECT_TRUE(outcome.drawn);
+    EXPECT_TRUE(outcome.cutToNewPicture);
+    EXPECT_EQ(outcome.invalid, newFrame.Bounds());
+}
+
+// The handler composes the frame on the display, which holds the old picture; between 0 and 100
+// the tail adds nothing, at 100 it still shows the new picture whole.
+TEST_F(ComposeFrameTest, StyleZeroWithHandlerShowsExactlyWhatTheHandlerDrew)
+{
+    int calls = 0;
+    const auto drawMark = [&] {
+        ++calls;
+        display.SetPixel(3, 4, gfx::MakeColor(1, 2, 3));
+    };
+    for (const int progress : {0, 40, 99}) {
+        display = oldFrame;
+        TFrameRequest request = Request(0, progress);
+        request.customDraw = drawMark;
+        const TFrameOutcome outcome = ComposeFrame(request);
+        gfx::Bitmap expected = oldFrame;
+        expected.SetPixel(3, 4, gfx::MakeColor(1, 2, 3));
+        EXPECT_EQ(FirstDifference(display, expected), "") << "P=" << progress;
+        EXPECT_FALSE(outcome.cutToNewPicture);
+        EXPECT_EQ(outcome.invalid, newFrame.Bounds());
+    }
+    display = oldFrame;
+    TFrameRequest request = Request(0, 100);
+    request.customDraw = drawMark;
+    ComposeFrame(request);
+    EXPECT_EQ(FirstDifference(display, newFrame), "");
+    EXPECT_EQ(calls, 4);
+}
+
+// A style number with no drawing of its own behaves like style 0.
+TEST_F(ComposeFrameTest, StyleWithoutBuiltInDrawingActsLikeStyleZero)
+{
+    int style = 1;
+    while (style <= 127 && HasBuiltInDrawing(style))
+        ++style;
+    if (style > 127)
+        GTEST_SKIP() << "every style has built-in drawing";
+    const TFrameOutcome cut = ComposeFrame(Request(style, 30));
+    EXPECT_TRUE(cut.cutToNewPicture);
+    EXPECT_EQ(FirstDifference(display, newFrame), "");
+
+    display = oldFrame;
+    bool handled = false;
+    TFrameRequest request = Request(style, 30);
+    request.customDraw = [&] { handled = true; };
+    EXPECT_FALSE(ComposeFrame(request).cutToNewPicture);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(FirstDifference(display, oldFrame), "");
+}
+
+TEST_F(ComposeFrameTest, StyleAbove127IsNotDrawn)
+{
+    for (const int style : {128, 200, 255}) {
+        bool handled = false;
+        TFrameRequest request = Request(style, 100);
+        request.customDraw = [&] { handled = true; };
+        const TFrameOutcome outcome = ComposeFrame(request);
+        EXPECT_FALSE(outcome.drawn);
+        EXPECT_FALSE(outcome.cutToNewPicture);
+        EXPECT_FALSE(handled);
+        EXPECT_TRUE(invalidated.empty());
+        EXPECT_EQ(FirstDifference(display, oldFrame), "") << "style " << style;
+    }
+}
+
+// A picture of no size leaves nothing to draw; no style may touch a pixel outside it (the
+// sanitizer builds catch a stray write).
+TEST_F(ComposeFrameTest, EmptyPictureDrawsNothing)
+{
+    const std::pair<int, int> sizes[] = {{0, 0}, {0, 5}, {5, 0}};
+    for (const auto& [width, height] : sizes) {
+        const gfx::Bitmap empty(width, height);
+        gfx::Bitmap emptyDisplay(width, height);
+        for (int style = 0; style <= 127; ++style) {
+            TFrameRequest request = Request(style, 50);
+            request.oldFrame = &empty;
+            request.newFrame = &empty;
+            request.display = &emptyDisplay;
+            EXPECT_TRUE(ComposeFrame(request).drawn);
+            EXPECT_EQ(emptyDisplay, empty);
+        }
+    }
+}
+
+TEST(StyleRegistry, OnlyNumbersOneTo127CanHaveBuiltInDrawing)
+{
+    for (int style = 1; style <= 57; ++style)
+        EXPECT_TRUE(HasBuiltInDrawing(style)) << "style " << style;
+    for (const int style : {-1, 0, 128, 255})
+        EXPECT_FALSE(HasBuiltInDrawing(style)) << "style " << style;
+}
+
+TEST(StyleRegistry, RejectsNumbersOutsideTheTableAndSecondRegistrations)
+{
+    TStyleRegistry registry;
+    const TPieceRecipe recipe = [](const TFrameQuantities&) { return TPieceList{TPiece{}}; };
+    EXPECT_THROW(registry.Add(0, recipe), std::logic_error);
+    EXPECT_THROW(registry.Add(128, recipe), std::logic_error);
+    registry.Add(127, recipe);
+    EXPECT_THROW(registry.Add(127, recipe), std::logic_error);
+}
+
+} // namespace

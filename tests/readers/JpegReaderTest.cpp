@@ -1,0 +1,185 @@
+#include "show/readers/JpegReader.h"
+
+#include "TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <utility>
+#include <jpeglib.h>
+
+using gfx::ColorRef;
+using gfx::MakeColor;
+using platform::TPictureError;
+
+namespace {
+
+struct EncodeRequest {
+    int width = 16;
+    int height = 16;
+    J_COLOR_SPACE input = JCS_RGB; // JCS_RGB takes 3 bytes a pixel, JCS_CMYK 4
+    J_COLOR_SPACE stored = JCS_YCbCr;
+    // Bytes of pixel (x, y), in the input colour space's order.
+    std::function<std::vector<uint8_t>(int x, int y)> pixel;
+};
+
+// Encodes at quality 100 without chroma subsampling, so plain colours come back within a step or
+// two of what went in.
+std::vector<uint8_t> EncodeJpeg(const EncodeRequest& request)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(request.width);
+    info.image_height = static_cast<JDIMENSION>(request.height);
+    info.in_color_space = request.input;
+    info.input_components = request.input == JCS_CMYK ? 4 : 3;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, request.stored);
+    for (int c = 0; c < info.num_components; ++c)
+        info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row;
+    for (int y = 0; y < request.height; ++y) {
+        row.clear();
+        for (int x = 0; x < request.width; ++x)
+            for (uint8_t byte : request.pixel(x, y))
+                row.push_back(byte);
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+// Red, green, blue and white quadrants.
+std::vector<uint8_t> QuadrantPixel(int x, int y)
+{
+    static const std::vector<uint8_t> kColours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    return kColours[(y >= 8 ? 2 : 0) + (x >= 8 ? 1 : 0)];
+}
+
+void ExpectNear(ColorRef actual, ColorRef expected, int tolerance, int x, int y)
+{
+    for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((actual >> shift) & 0xFF);
+        const int e = static_cast<int>((expected >> shift) & 0xFF);
+        EXPECT_NEAR(a, e, tolerance) << "pixel (" << x << ", " << y << ") channel " << shift / 8;
+    }
+}
+
+} // namespace
+
+TEST(JpegReader, DecodesTheHandMadeGreyFileToItsExactPixels)
+{
+    const gfx::Bitmap bitmap = ReadJpeg(TestDataFile("pictures/grey64.jpg"));
+    ASSERT_EQ(bitmap.Width(), 64);
+    ASSERT_EQ(bitmap.Height(), 64);
+    for (int y = 0; y < 64; y += 7)
+        for (int x = 0; x < 64; x += 5)
+            ASSERT_EQ(bitmap.PixelAt(x, y), MakeColor(128, 128, 128)) << x << ", " << y;
+}
+
+TEST(JpegReader, PutsColoursInBlueGreenRedOrder)
+{
+    const std::vector<uint8_t> jpeg = EncodeJpeg({.pixel = QuadrantPixel});
+    const gfx::Bitmap bitmap = TJpegReader(jpeg).Decode();
+    const uint8_t* topLeft = bitmap.Row(2) + 2 * 3;
+    EXPECT_GE(topLeft[2], 250); // red lies in the third byte
+    EXPECT_LE(topLeft[0], 5);
+    ExpectNear(bitmap.PixelAt(12, 3), MakeColor(0, 255, 0), 3, 12, 3);
+    ExpectNear(bitmap.PixelAt(3, 12), MakeColor(0, 0, 255), 3, 3, 12);
+    ExpectNear(bitmap.PixelAt(12, 12), MakeColor(255, 255, 255), 3, 12, 12);
+}
+
+// Print workflows store CMYK, usually with inverted inks (255 = no ink) behind an Adobe marker,
+// which the library writes for both CMYK and YCCK files.
+TEST(JpegReader, ConvertsInvertedCmykAndYcckToRgb)
+{
+    struct Case {
+        std::vector<uint8_t> inverted; // C, M, Y, K with 255 meaning no ink
+        ColorRef expected;
+    };
+    const Case cases[] = {
+        {{0, 255, 255, 255}, MakeColor(0, 255, 255)},     // full cyan
+        {{255, 255, 0, 255}, MakeColor(255, 255, 0)},     // full yellow
+        {{255, 255, 255, 127}, MakeColor(127, 127, 127)}, // half black
+        {{255, 255, 255, 255}, MakeColor(255, 255, 255)}, // paper
+    };
+    for (const J_COLOR_SPACE stored : {JCS_CMYK, JCS_YCCK}) {
+        for (const Case& c : cases) {
+            const std::vector<uint8_t> jpeg = EncodeJpeg(
+                {.width = 8, .height = 8, .input = JCS_CMYK, .stored = stored, .pixel = [&](int, int) {
+                     return c.inverted;
+                 }});
+            const gfx::Bitmap bitmap = TJpegReader(jpeg).Decode();
+            SCOPED_TRACE(stored == JCS_CMYK ? "CMYK" : "YCCK");
+            ExpectNear(bitmap.PixelAt(4, 4), c.expected, 3, 4, 4);
+        }
+    }
+}
+
+TEST(JpegReader, DecodesAtTheStrongestReductionThatStillCoversTheTarget)
+{
+    const std::vector<uint8_t> jpeg = EncodeJpeg({.width = 64, .height = 48, .pixel = [](int, int) {
+        return std::vector<uint8_t>{40, 80, 120};
+    }});
+    struct Case {
+        int minWidth, minHeight, width, height;
+    };
+    const Case cases[] = {
+        {0, 0, 8, 6},    {8, 6, 8, 6},     {9, 6, 16, 12},  {8, 7, 16, 12},
+        {20, 12, 32, 24}, {32, 24, 32, 24}, {33, 1, 64, 48}, {64, 48, 64, 48}, {100, 100, 64, 48},
+    };
+    for (const Case& c : cases) {
+        TJpegReader reader(jpeg);
+        EXPECT_EQ(reader.Width(), 64);
+        EXPECT_EQ(reader.Height(), 48);
+        const gfx::Bitmap bitmap = reader.DecodeAtLeast(c.minWidth, c.minHeight);
+        EXPECT_EQ(bitmap.Width(), c.width) << c.minWidth << " x " << c.minHeight;
+        EXPECT_EQ(bitmap.Height(), c.height) << c.minWidth << " x " << c.minHeight;
+        ExpectNear(bitmap.PixelAt(bitmap.Width() - 1, bitmap.Height() - 1), MakeColor(40, 80, 120), 2,
+                   bitmap.Width() - 1, bitmap.Height() - 1);
+    }
+}
+
+TEST(JpegReader, DecodesOnlyOnce)
+{
+    TJpegReader reader(TestDataFile("pictures/grey64.jpg"));
+    (void)reader.Decode();
+    EXPECT_THROW((void)reader.Decode(), std::logic_error);
+}
+
+TEST(JpegReader, RefusesDamagedInputFromMemory)
+{
+    const std::vector<uint8_t> jpeg = EncodeJpeg({.pixel = QuadrantPixel});
+    const std::vector<uint8_t> empty;
+    const std::vector<uint8_t> firstHalf(jpeg.begin(), jpeg.begin() + static_cast<ptrdiff_t>(jpeg.size() / 2));
+    std::vector<uint8_t> wrongStart = jpeg;
+    wrongStart[1] = 0x00; // no start-of-image marker
+    for (const std::vector<uint8_t>* bytes : {&empty, &firstHalf, &std::as_const(wrongStart)})
+        EXPECT_THROW(TJpegReader(*bytes).Decode(), TPictureError) << bytes->size() << " bytes";
+}
+
+TEST(JpegReader, RefusesAMissingFile)
+{
+    EXPECT_THROW(ReadJpeg(TestDataFile("pictures/no-such-file.jpg")), TPictureError);
+}
+
+TEST(JpegReader, ChecksTheSizeBeforeDecoding)
+{
+    const std::vector<uint8_t> jpeg = EncodeJpeg({.width = 64, .height = 48, .pixel = QuadrantPixel});
+    EXPECT_NO_THROW(TJpegReader(jpeg, {.maxSide = 64, .maxPixels = 64 * 48}));
+    EXPECT_THROW(TJpegReader(jpeg, {.maxSide = 63, .maxPixels = 64 * 48}), TPictureError);
+    EXPECT_THROW(TJpegReader(jpeg, {.maxSide = 64, .maxPixels = 64 * 48 - 1}), TPictureError);
+}

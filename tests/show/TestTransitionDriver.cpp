@@ -1,0 +1,331 @@
+#include "show/Veskoscreen.h"
+
+#include "effects/ComposeFrame.h"
+#include "platform/FakeClock.h"
+#include "platform/MainThread.h"
+#include "show/RecordingScreenHost.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr gfx::ColorRef kOld = gfx::MakeColor(200, 0, 0);
+constexpr gfx::ColorRef kNew = gfx::MakeColor(0, 0, 200);
+constexpr TShowStyle kWithDrawing = 1;
+constexpr TShowStyle kWithoutDrawing = 0;
+
+// Every transition runs threaded and unthreaded; the driver must behave the same way in both.
+class TransitionDriverTest : public ::testing::TestWithParam<bool> {
+protected:
+    TransitionDriverTest() : host(40, 30), screen(std::make_unique<TVeskoscreen>(mainThread, clock))
+    {
+        // A tick count that moves on every reading lets the unthreaded loop's wait end; the
+        // worker's sleeps move the clock themselves. Nothing here waits for real time.
+        clock.SetAutoAdvance(1);
+        screen->SetAutoSize(false);
+        screen->SetBounds(0, 0, 40, 30);
+        screen->SetColor(kOld);
+        screen->Threaded = GetParam();
+        screen->Delay = 0;
+        screen->Style = kWithDrawing;
+        host.Attach(*screen);
+        screen->OnProgress = [this](TCustomVeskoscreen& sender) { progressSeen.push_back(sender.Progress()); };
+        screen->OnComplete = [this](TCustomVeskoscreen&) { ++completions; };
+        SetNewPicture(40, 30);
+    }
+
+    void SetNewPicture(int32_t width, int32_t height)
+    {
+        TPicture picture;
+        picture.SetBitmap(gfx::Bitmap(width, height, kNew));
+        screen->SetPicture(&picture);
+    }
+
+    // Runs a transition to its end, serving the worker's calls when threaded.
+    void RunTransition()
+    {
+        screen->Execute();
+        mainThread.WaitServing([this] { return !screen->Busy(); });
+    }
+
+    [[nodiscard]] bool ShowsWholeNewPicture() const
+    {
+        return screen->DisplayBitmap() == gfx::Bitmap(40, 30, kNew);
+    }
+
+    platform::MainThreadQueue mainThread;
+    platform::FakeClock clock;
+    TRecordingScreenHost host;
+    std::unique_ptr<TVeskoscreen> screen;
+    std::vector<int> progressSeen;
+    int completions = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(Stepping, TransitionDriverTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Threaded" : "Unthreaded"; });
+
+TEST_P(TransitionDriverTest, StepCountsFollowTheStepSize)
+{
+    ASSERT_TRUE(HasBuiltInDrawing(kWithDrawing));
+    struct Case {
+        int step;
+        size_t steps;
+        int secondLast;
+    };
+    for (const Case c : {Case{4, 25, 96}, Case{3, 34, 99}, Case{100, 1, 0}}) {
+        progressSeen.clear();
+        completions = 0;
+        screen->SetStep(c.step);
+        // After the first run Progress stands at 100: the next forward run first goes back to 0.
+        RunTransition();
+        if (progressSeen.front() == 0)
+            progressSeen.erase(progressSeen.begin());
+        ASSERT_EQ(progressSeen.size(), c.steps) << "step " << c.step;
+        EXPECT_EQ(progressSeen.front(), c.step);
+        EXPECT_EQ(progressSeen.back(), 100);
+        if (c.steps > 1) {
+            EXPECT_EQ(progressSeen[c.steps - 2], c.secondLast);
+        }
+        EXPECT_EQ(completions, 1);
+        EXPECT_EQ(screen->OldFrame(), nullptr);
+        EXPECT_EQ(screen->NewFrame(), nullptr);
+        EXPECT_TRUE(ShowsWholeNewPicture());
+    }
+}
+
+TEST_P(TransitionDriverTest, EveryFrameIsRepaintedBeforeTheNextStep)
+{
+    screen->SetStep(25);
+    RunTransition();
+    EXPECT_EQ(host.UpdateCount, 4);
+    EXPECT_EQ(host.Screen, gfx::Bitmap(40, 30, kNew));
+}
+
+TEST_P(TransitionDriverTest, StepsFollowEachOtherByDelayHoweverLongTheDrawingTakes)
+{
+    screen->SetStep(25);
+    screen->Delay = 30;
+    std::vector<uint32_t> stepTimes;
+    screen->OnProgress = [&](TCustomVeskoscreen&) {
+        stepTimes.push_back(clock.TickCount());
+        clock.Advance(10); // a slow frame: the wait after it is shorter by as much
+    };
+    RunTransition();
+    ASSERT_EQ(stepTimes.size(), 4u);
+    for (size_t i = 1; i < stepTimes.size(); ++i) {
+        const uint32_t interval = stepTimes[i] - stepTimes[i - 1];
+        EXPECT_GE(interval, 30u);
+        EXPECT_LE(interval, 33u); // the clock also moves a little on every reading
+    }
+}
+
+TEST_P(TransitionDriverTest, ForwardAfterForwardRestartsFromZeroAndReverseAfterForwardDoesNot)
+{
+    screen->SetStep(50);
+    RunTransition();
+
+    progressSeen.clear();
+    host.Invalidated.clear();
+    screen->Execute();
+    // The way back to 0 is drawn by the preparation and invalidates the whole image.
+    ASSERT_FALSE(progressSeen.empty());
+    EXPECT_EQ(progressSeen.front(), 0);
+    EXPECT_EQ(host.Invalidated.front(), (gfx::Rect{0, 0, 40, 30}));
+    mainThread.WaitServing([this] { return !screen->Busy(); });
+
+    progressSeen.clear();
+    screen->Reverse = true;
+    RunTransition();
+    EXPECT_EQ(progressSeen, (std::vector<int>{50, 0}));
+    EXPECT_EQ(completions, 3);
+}
+
+TEST_P(TransitionDriverTest, ReverseStopsAtZeroNotBelow)
+{
+    screen->Reverse = true;
+    screen->SetManual(true);
+    screen->Execute();
+    screen->SetProgress(2);
+    screen->SetManual(false);
+    mainThread.WaitServing([this] { return !screen->Busy(); });
+    EXPECT_EQ(progressSeen, (std::vector<int>{2, 0}));
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_P(TransitionDriverTest, StyleWithoutDrawingCutsAtOnceInEitherDirection)
+{
+    ASSERT_FALSE(HasBuiltInDrawing(kWithoutDrawing));
+    screen->Style = kWithoutDrawing;
+    for (bool reverse : {false, true}) {
+        progressSeen.clear();
+        screen->Reverse = reverse;
+        RunTransition();
+        EXPECT_EQ(progressSeen.size(), 1u) << "reverse " << reverse;
+        EXPECT_EQ(screen->Progress(), 100);
+        EXPECT_TRUE(ShowsWholeNewPicture());
+    }
+    EXPECT_EQ(completions, 2);
+}
+
+TEST_P(TransitionDriverTest, CustomDrawComposesEveryFrameOverTheOldOne)
+{
+    screen->Style = kWithoutDrawing;
+    screen->SetStep(25);
+    int draws = 0;
+    bool sawOldFrameOnScreen = true;
+    screen->OnCustomDraw = [&](TCustomVeskoscreen& sender, const gfx::Bitmap& picture, gfx::Bitmap& display) {
+        ++draws;
+        sawOldFrameOnScreen = sawOldFrameOnScreen && display == *sender.OldFrame();
+        EXPECT_EQ(&picture, sender.NewFrame());
+        display.SetPixel(0, 0, kNew);
+    };
+    RunTransition();
+    EXPECT_EQ(draws, 4);
+    EXPECT_TRUE(sawOldFrameOnScreen);
+    EXPECT_EQ(progressSeen, (std::vector<int>{25, 50, 75, 100}));
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_P(TransitionDriverTest, StopFromAProgressHandlerEndsWithoutCompletion)
+{
+    gfx::Bitmap frameAtStop;
+    bool stopped = false;
+    screen->OnProgress = [&](TCustomVeskoscreen& sender) {
+        progressSeen.push_back(sender.Progress());
+        if (sender.Progress() == 40 && !stopped) {
+            stopped = true;
+            frameAtStop = sender.DisplayBitmap();
+            sender.Stop();
+        }
+    };
+    RunTransition();
+    EXPECT_EQ(progressSeen.back(), 40);
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(screen->OldFrame(), nullptr);
+    EXPECT_EQ(screen->DisplayBitmap(), frameAtStop);
+    // A stopped transition can be followed by the next one at once.
+    RunTransition();
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_P(TransitionDriverTest, StopBetweenStepsEndsWithoutCompletion)
+{
+    if (GetParam()) {
+        // The worker is blocked until its first step is served: Stop has to serve it while
+        // waiting for the worker, or both would wait for ever.
+        screen->Execute();
+        screen->Stop();
+        EXPECT_TRUE(progressSeen.empty());
+    } else {
+        // The unthreaded loop serves events between steps; one of them stops it.
+        mainThread.PostToMainThread([this] { screen->Stop(); });
+        screen->Execute();
+        EXPECT_EQ(progressSeen, std::vector<int>{4});
+    }
+    EXPECT_FALSE(screen->Busy());
+    EXPECT_EQ(completions, 0);
+    screen->Stop(); // idle: nothing happens
+    EXPECT_EQ(completions, 0);
+}
+
+TEST_P(TransitionDriverTest, ManualModeHoldsTheTransitionForTheApplication)
+{
+    screen->SetManual(true);
+    screen->Execute();
+    EXPECT_TRUE(screen->Busy());
+    EXPECT_NE(screen->OldFrame(), nullptr);
+    EXPECT_TRUE(progressSeen.empty());
+
+    screen->SetProgress(50);
+    screen->SetProgress(250);
+    EXPECT_EQ(progressSeen, (std::vector<int>{50, 100}));
+    EXPECT_EQ(completions, 0) << "reaching the end completes nothing by itself";
+
+    screen->Clear();
+    EXPECT_TRUE(ShowsWholeNewPicture()) << "Clear while busy changes nothing";
+
+    screen->SetManual(false);
+    mainThread.WaitServing([this] { return !screen->Busy(); });
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_P(TransitionDriverTest, SwitchingToManualAndBackMidwayStepsEachValueOnce)
+{
+    screen->SetStep(20);
+    screen->OnProgress = [&](TCustomVeskoscreen& sender) {
+        progressSeen.push_back(sender.Progress());
+        if (sender.Progress() == 40) {
+            sender.SetManual(true);
+            sender.SetManual(false);
+        }
+    };
+    RunTransition();
+    EXPECT_EQ(progressSeen, (std::vector<int>{20, 40, 60, 80, 100}));
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_P(TransitionDriverTest, FailingStepEndsTheTransition)
+{
+    screen->OnProgress = [](TCustomVeskoscreen& sender) {
+        if (sender.Progress() == 8)
+            throw std::runtime_error("handler failed");
+    };
+    if (GetParam()) {
+        // The worker ends; its termination handling still completes the transition.
+        RunTransition();
+        EXPECT_EQ(completions, 1);
+    } else {
+        // Unthreaded, the error reaches the caller of Execute and nothing completes.
+        EXPECT_THROW(screen->Execute(), std::runtime_error);
+        EXPECT_EQ(completions, 0);
+    }
+    EXPECT_FALSE(screen->Busy());
+    EXPECT_EQ(screen->NewFrame(), nullptr);
+}
+
+TEST_P(TransitionDriverTest, ZeroSizePictureCompletesAtOnce)
+{
+    SetNewPicture(0, 0);
+    screen->Reverse = true;
+    screen->Execute();
+    EXPECT_FALSE(screen->Busy());
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(screen->DisplayBitmap().IsEmpty());
+}
+
+TEST_P(TransitionDriverTest, ExecuteDoesNothingWhileBusyOrWithoutAPicture)
+{
+    screen->SetManual(true);
+    screen->Execute();
+    screen->SetProgress(30);
+    screen->Execute();
+    EXPECT_EQ(screen->Progress(), 30);
+    screen->Stop();
+
+    screen->SetPicture(nullptr);
+    screen->Execute();
+    EXPECT_FALSE(screen->Busy());
+    EXPECT_EQ(completions, 0);
+}
+
+TEST_P(TransitionDriverTest, DestroyingTheComponentMidTransitionWaitsWithoutCompletion)
+{
+    screen->SetStep(1);
+    screen->OnProgress = [this](TCustomVeskoscreen& sender) {
+        progressSeen.push_back(sender.Progress());
+        if (sender.Progress() == 5 && !GetParam())
+            sender.SetManual(true); // the unthreaded loop would otherwise run to the end here
+    };
+    screen->Execute();
+    if (GetParam())
+        mainThread.WaitServing([this] { return progressSeen.size() == 5; });
+    screen.reset();
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(progressSeen.size(), 5u);
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+#include "tools/ImageFiles.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+std::string LowerCaseExtension(const std::string& path)
+{
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string extension = path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+void PutLittleEndian(uint8_t* at, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// A Windows bitmap with the 40-byte information header, 24 bits a pixel, rows bottom-up. Our
+// bitmaps already keep the file's pixel order and row padding, so rows are written as they are.
+void WriteBmp(const std::string& path, const gfx::Bitmap& bitmap)
+{
+    constexpr uint32_t kFileHeaderBytes = 14;
+    constexpr uint32_t kInfoHeaderBytes = 40;
+    const uint64_t pixelBytes = static_cast<uint64_t>(bitmap.Stride()) * bitmap.Height();
+    if (pixelBytes > UINT32_MAX - kFileHeaderBytes - kInfoHeaderBytes)
+        throw std::runtime_error(path + ": picture too large for a BMP file");
+
+    std::array<uint8_t, kFileHeaderBytes + kInfoHeaderBytes> header{};
+    header[0] = 'B';
+    header[1] = 'M';
+    PutLittleEndian(&header[2], static_cast<uint32_t>(header.size() + pixelBytes), 4);
+    PutLittleEndian(&header[10], static_cast<uint32_t>(header.size()), 4);
+    uint8_t* info = &header[kFileHeaderBytes];
+    PutLittleEndian(info, kInfoHeaderBytes, 4);
+    PutLittleEndian(info + 4, static_cast<uint32_t>(bitmap.Width()), 4);
+    PutLittleEndian(info + 8, static_cast<uint32_t>(bitmap.Height()), 4);
+    PutLittleEndian(info + 12, 1, 2);  // planes
+    PutLittleEndian(info + 14, 24, 2); // bits a pixel
+    PutLittleEndian(info + 20, static_cast<uint32_t>(pixelBytes), 4);
+    PutLittleEndian(info + 24, 2835, 4); // 72 dots an inch, in dots a metre
+    PutLittleEndian(info + 28, 2835, 4);
+
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(header.data()), header.size());
+    for (int32_t y = bitmap.Height() - 1; y >= 0; --y)
+        out.write(reinterpret_cast<const char*>(bitmap.Row(y)), bitmap.Stride());
+    if (!out.flush())
+        throw std::runtime_error(path + ": cannot write the file");
+}
+
+} // namespace
+
+gfx::Bitmap BitmapFromImage(const QImage& image)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_BGR888);
+    gfx::Bitmap bitmap(pixels.width(), pixels.height());
+    const size_t rowBytes = static_cast<size_t>(pixels.width()) * gfx::Bitmap::kBytesPerPixel;
+    for (int y = 0; y < pixels.height(); ++y)
+        std::memcpy(bitmap.Row(y), pixels.constScanLine(y), rowBytes);
+    return bitmap;
+}
+
+QImage ImageFromBitmap(const gfx::Bitmap& bitmap)
+{
+    // Both keep blue, green, red with rows padded to 4 bytes, so Qt can read our rows in place;
+    // copy() detaches the image from the bitmap's memory.
+    return QImage(bitmap.Data(), bitmap.Width(), bitmap.Height(), bitmap.Stride(), QImage::Format_BGR888)
+        .copy();
+}
+
+gfx::Bitmap ReadImageFile(const std::string& path)
+{
+    QImage image;
+    if (!image.load(QString::fromStdString(path)))
+        throw std::runtime_error(path + ": cannot read the picture (BMP or PNG expected)");
+    return BitmapFromImage(image);
+}
+
+void WriteImageFile(const std::string& path, const gfx::Bitmap& bitmap)
+{
+    const std::string extension = LowerCaseExtension(path);
+    if (extension == ".bmp") {
+        WriteBmp(path, bitmap);
+        return;
+    }
+    if (extension != ".png")
+        throw std::runtime_error(path + ": the output must end in .bmp or .png");
+    if (!ImageFromBitmap(bitmap).save(QString::fromStdString(path), "PNG"))
+        throw std::runtime_error(path + ": cannot write the file");
+}
