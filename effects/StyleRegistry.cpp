@@ -1,5 +1,6 @@
 #include "effects/StyleRegistry.h"
 
+#include "effects/PixelFamilies.h"
 #include "effects/RegionFamilies.h"
 #include "effects/StyleFamilies.h"
 
@@ -37,6 +38,8 @@ const TStyleRegistry& BuiltInStyles()
         AddFourPieceStyles(built);
         AddRoundStyles(built);
         AddCombStyles(built);
+        AddRaggedStyles(built);
+        AddBlendRotateStyles(built);
         return built;
     }();
     return registry;
