@@ -41,6 +41,23 @@ KeyLine SplitKeyLine(std::string_view trimmed)
     return {TrimBlanks(trimmed.substr(0, equals)), trimmed.substr(equals + 1)};
 }
 
+std::string KeyLineText(std::string_view key, std::string_view value)
+{
+    std::string text;
+    text.reserve(key.size() + 1 + value.size());
+    text.append(key).append("=").append(value);
+    return text;
+}
+
+// Built by appending: GCC 12 warns wrongly about "literal" + std::string at -O3.
+std::string SectionHeaderText(std::string_view name)
+{
+    std::string text;
+    text.reserve(name.size() + 2);
+    text.append("[").append(name).append("]");
+    return text;
+}
+
 bool IsSectionHeader(std::string_view trimmed) { return !trimmed.empty() && trimmed.front() == '['; }
 bool IsComment(std::string_view trimmed) { return !trimmed.empty() && trimmed.front() == ';'; }
 
@@ -317,7 +334,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         if (existing != found->keys.end()) {
             Line& line = lines_[existing->second];
             const std::string writtenKey(SplitKeyLine(TrimBlanks(line.text)).key);
-            line.text = writtenKey + "=" + std::string(value);
+            line.text = KeyLineText(writtenKey, value);
             return;
         }
     }
@@ -326,9 +343,9 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     if (found != nullptr) {
         insertAt = found->keyLines.empty() ? found->headerLine + 1 : found->keyLines.back() + 1;
     } else {
-        added.push_back({"[" + std::string(TrimBlanks(section)) + "]", ending});
+        added.push_back({SectionHeaderText(TrimBlanks(section)), ending});
     }
-    added.push_back({std::string(keyName) + "=" + std::string(value), ending});
+    added.push_back({KeyLineText(keyName, value), ending});
     if (insertAt > 0 && lines_[insertAt - 1].ending.empty())
         lines_[insertAt - 1].ending = ending;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), added.begin(), added.end());
