@@ -26,5 +26,11 @@ run_suite build/ci-release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== Build and tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build/ci-sanitize -DCMAKE_BUILD_TYPE=Debug -DIMAGESAVER_SANITIZE=ON -DIMAGESAVER_BUILD_BENCH=OFF
+echo "== The transition driver's threads under ThreadSanitizer"
+cmake -S . -B build/ci-tsan -G Ninja -DIMAGESAVER_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DIMAGESAVER_TSAN=ON -DIMAGESAVER_BUILD_BENCH=OFF >/dev/null
+ninja -C build/ci-tsan -j "$jobs" show_main_thread_test show_transition_driver_test
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/ci-tsan -j "$jobs" --output-on-failure --timeout 300 \
+  -R '^(MainThreadQueue|Stepping)'
 echo "== Fuzzing the picture readers"
 bash fuzz/run.sh 60
