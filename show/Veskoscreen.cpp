@@ -5,8 +5,9 @@
 
 #include <algorithm>
 
-TCustomVeskoscreen::TCustomVeskoscreen(platform::MainThread& mainThread, platform::Clock& clock)
-    : mainThread_(mainThread), clock_(clock)
+TCustomVeskoscreen::TCustomVeskoscreen(platform::MainThread& mainThread, platform::Clock& clock,
+                                       TShowServices services)
+    : mainThread_(mainThread), clock_(clock), services_(services)
 {
     picture_.OnChange = [this] { PictureChanged(); };
     bgPicture_.OnChange = [this] { BgPictureChanged(); };

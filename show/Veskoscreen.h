@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/CaptionRenderer.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
+#include "platform/PictureLoader.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Rect.h"
@@ -10,8 +12,10 @@
 #include "show/ScreenHost.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,15 +38,37 @@ enum TThreadPriority : uint8_t {
 // How a control follows its parent: not at all, or filling the parent's client area.
 enum TAlign : uint8_t { alNone, alClient };
 
-// The caption font. An empty face name means the platform's default face.
-struct TCaptionFont {
-    std::string face;
-    int32_t size = 10;
-    gfx::ColorRef color = 0;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeout = false;
+// The caption font is the caption renderer's font: the settings fill it in, the renderer draws it.
+using TCaptionFont = platform::Font;
+
+// The platform services that loading and composing pictures need. Both may be left out: without a
+// picture loader only JPEG and GIF files can be read (any other file fails like an unreadable
+// one), and without a caption renderer no caption is drawn. Both must outlive the component.
+struct TShowServices {
+    const platform::PictureLoader* pictureLoader = nullptr;
+    const platform::CaptionRenderer* captionRenderer = nullptr;
+};
+
+// Where a caption goes (the CaptionPosition field). Any value above cpAtPoint places it like
+// cpScreenBottom.
+enum TCaptionPosition : uint8_t {
+    cpNone,
+    cpBelowPicture,
+    cpAbovePicture,
+    cpScreenBottom,
+    cpScreenTop,
+    cpAtPoint // at CaptionX, CaptionY
+};
+
+// What composition lays under a picture (the BgImageMode field): Color alone, or BgImage tiled
+// from the top-left corner or stretched over the screen. Any other non-zero value stretches.
+enum TBgImageMode : uint8_t { biNone, biTiled, biStretched };
+
+struct TPictureSize {
+    int32_t width = 0;
+    int32_t height = 0;
+
+    friend bool operator==(const TPictureSize&, const TPictureSize&) = default;
 };
 
 class TCustomVeskoscreen;
@@ -61,13 +87,21 @@ using TCustomDrawEvent =
 // draws nothing.
 void TileDraw(gfx::Bitmap& canvas, const gfx::Rect& rect, const gfx::Bitmap* graphic);
 
+// The size that fitting a picture into a screen gives, keeping its aspect ratio, or nullopt when
+// the picture stays as it is: it already fits and `enlarge` is clear, or the picture or the
+// screen has no area. The free side is truncated, so 1200 x 900 on 1920 x 1080 gives
+// 1439 x 1080 (PictureLoading.cpp says why).
+[[nodiscard]] std::optional<TPictureSize> FittedPictureSize(TPictureSize picture, TPictureSize screen,
+                                                            bool enlarge);
+
 // A windowless picture control that shows one picture over a background and brings in the next
 // picture through a numbered transition style. It draws on its parent's surface through the
 // TScreenHost it is given. Everything runs on the main thread; a threaded transition's worker
 // only asks the main thread to run each step.
 class TCustomVeskoscreen {
 public:
-    TCustomVeskoscreen(platform::MainThread& mainThread, platform::Clock& clock);
+    TCustomVeskoscreen(platform::MainThread& mainThread, platform::Clock& clock,
+                       TShowServices services = {});
     // Waits for a running worker (serving its calls meanwhile); no OnComplete fires.
     virtual ~TCustomVeskoscreen();
 
@@ -140,6 +174,13 @@ public:
     void SetProgress(int32_t value);
     [[nodiscard]] bool Busy() const { return busy_; }
 
+    // Loading pictures. LoadPicture reads `file` into Picture and, with ComposeScreen set,
+    // composes it for the screen; it never reports an error, and a file that cannot be read
+    // leaves Picture as it was. LoadImageFile reads `file` into `holder` as a bitmap, choosing
+    // the reader by the file's extension, and throws platform::TPictureError when it cannot.
+    void LoadPicture(const std::filesystem::path& file);
+    void LoadImageFile(TPicture& holder, const std::filesystem::path& file);
+
     // The frame model, for reading.
     [[nodiscard]] const gfx::Bitmap& DisplayBitmap() const { return displayBitmap_; }
     [[nodiscard]] const gfx::Bitmap* OldFrame() const { return oldFrame_.get(); }
@@ -166,11 +207,11 @@ public:
     bool PadToClient = false;
     std::string CaptionText;
     TCaptionFont CaptionFont;
-    uint8_t CaptionPosition = 0;
+    uint8_t CaptionPosition = cpNone;
     int32_t CaptionX = 0;
     int32_t CaptionY = 0;
     bool RandomPosition = false;
-    uint8_t BgImageMode = 0;
+    uint8_t BgImageMode = biNone;
     std::unique_ptr<TPicture> BgImage;
 
 protected:
@@ -181,6 +222,14 @@ protected:
     // Marks for repainting where rectangle `r` of DisplayBitmap is shown on the parent.
     void InvalidateFrameRect(const gfx::Rect& r);
     void Paint();
+
+    // The composition steps of LoadPicture, in the order it runs them.
+    void FitPicture(bool enlarge);
+    void ComposeBackground();
+    void ComposeCaption();
+    void DrawCaption(gfx::Bitmap& canvas);
+    void KeepLastPicture();
+    void PadPicture();
 
     void Animate();
     void PrepareFrames();
@@ -218,8 +267,25 @@ private:
     void SizeChanged();
     void DrawBackground(const gfx::Rect& client);
 
+    // Picture loading. `fitScreen`, when given, lets a JPEG that fitting will shrink be decoded
+    // straight at its fitted size.
+    void LoadIntoHolder(TPicture& holder, const std::filesystem::path& file,
+                        std::optional<TPictureSize> fitScreen);
+    [[nodiscard]] gfx::Bitmap ReadWithGenericLoader(const std::filesystem::path& file,
+                                                    const std::string& extension) const;
+    [[nodiscard]] std::optional<TPictureSize> ScreenToFitWhileDecoding() const;
+    [[nodiscard]] TPictureSize PictureSize() const { return {picture_.Width(), picture_.Height()}; }
+    [[nodiscard]] TPictureSize ScreenSize() const { return {width_, height_}; }
+    // Picture's bitmap; throws std::logic_error when there is none to compose.
+    [[nodiscard]] const gfx::Bitmap& LoadedBitmap() const;
+    [[nodiscard]] gfx::Point CentredPictureOrigin() const;
+    [[nodiscard]] gfx::Point RandomPictureOrigin() const;
+    void DrawBackgroundImage(gfx::Bitmap& canvas) const;
+    [[nodiscard]] gfx::Point CaptionOrigin(platform::TextExtent text) const;
+
     platform::MainThread& mainThread_;
     platform::Clock& clock_;
+    TShowServices services_;
 
     TScreenHost* parent_ = nullptr;
     int32_t left_ = 0;

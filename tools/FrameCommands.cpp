@@ -2,10 +2,10 @@
 
 #include "effects/ComposeFrame.h"
 #include "platform/gfx/Random.h"
+#include "tools/GuiApplication.h"
 #include "tools/ImageFiles.h"
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -97,19 +97,6 @@ gfx::Bitmap DrawOneFrame(int style, int progress, int step, const gfx::Bitmap& o
     return display;
 }
 
-// Text on the sheet needs fonts, and fonts need a GUI application. No window is ever shown, so
-// the offscreen platform serves when nothing else was chosen.
-void EnsureGuiApplication()
-{
-    if (QCoreApplication::instance() != nullptr)
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "imagesaver-tool";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
-}
 
 // A dark blue field with a light grid and a diagonal from the top-left corner.
 QImage OldSheetPicture(QSize size)

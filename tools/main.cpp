@@ -1,3 +1,4 @@
+#include "tools/ComposeCommand.h"
 #include "tools/FrameCommands.h"
 #include "tools/SettingsCommand.h"
 
@@ -14,6 +15,7 @@ using Command = std::function<int(std::span<const std::string>)>;
 const std::map<std::string, Command>& Commands()
 {
     static const std::map<std::string, Command> commands = {
+        {"compose", RunComposeCommand},
         {"frame", RunFrameCommand},
         {"settings", RunSettingsCommand},
         {"sheet", RunSheetCommand},

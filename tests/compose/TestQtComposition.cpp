@@ -1,0 +1,160 @@
+// Picture loading and composition with the real platform services: Qt's generic loader and
+// caption renderer, and JPEG files made here with Qt's encoder.
+#include "platform/FakeClock.h"
+#include "platform/MainThread.h"
+#include "platform/gfx/Raster.h"
+#include "platform/qt/QtCaptionRenderer.h"
+#include "platform/qt/QtPictureLoader.h"
+#include "show/RecordingScreenHost.h"
+#include "show/Veskoscreen.h"
+#include "show/readers/JpegReader.h"
+#include "show/readers/Resample.h"
+#include "tests/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr gfx::ColorRef kColor = gfx::MakeColor(10, 20, 30);
+
+class QtCompositionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "compose-test";
+        static char* argv[] = {name, nullptr};
+        application_ = std::make_unique<QGuiApplication>(argc, argv);
+        captions_ = std::make_unique<platform::QtCaptionRenderer>();
+    }
+    static void TearDownTestSuite()
+    {
+        captions_.reset();
+        application_.reset();
+    }
+
+    QtCompositionTest() : host(640, 360), screen(mainThread, clock, {&loader, captions_.get()})
+    {
+        screen.SetColor(kColor);
+        screen.SetAlign(alClient);
+        host.Attach(screen);
+    }
+
+    // A picture with detail in every direction: colour ramps and a grid of dark lines.
+    static QImage Pattern(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, 128));
+        QPainter painter(&image);
+        painter.setPen(QPen(Qt::black, 6));
+        for (int i = 1; i < 8; ++i) {
+            painter.drawLine(width * i / 8, 0, width * i / 8, height);
+            painter.drawLine(0, height * i / 8, width, height * i / 8);
+        }
+        return image;
+    }
+
+    static inline std::unique_ptr<QGuiApplication> application_;
+    static inline std::unique_ptr<platform::QtCaptionRenderer> captions_;
+
+    platform::MainThreadQueue mainThread;
+    platform::FakeClock clock;
+    platform::QtPictureLoader loader;
+    TRecordingScreenHost host;
+    TVeskoscreen screen;
+};
+
+// Largest difference of any colour channel between two bitmaps of one size.
+int LargestDifference(const gfx::Bitmap& a, const gfx::Bitmap& b)
+{
+    int largest = 0;
+    for (int32_t y = 0; y < a.Height(); ++y)
+        for (int32_t i = 0; i < a.Width() * gfx::Bitmap::kBytesPerPixel; ++i)
+            largest = std::max(largest, std::abs(a.Row(y)[i] - b.Row(y)[i]));
+    return largest;
+}
+
+TEST_F(QtCompositionTest, AnIconComesOutAsABitmapOfItsSizeWithTransparencyInColor)
+{
+    TPicture holder;
+    screen.LoadImageFile(holder, std::filesystem::path(IMAGESAVER_TEST_DATA_DIR) / "pictures" / "alpha.ico");
+    ASSERT_EQ(holder.Width(), 2);
+    ASSERT_EQ(holder.Height(), 2);
+    EXPECT_EQ(holder.Graphic()->PixelAt(0, 0), gfx::MakeColor(255, 0, 0));
+    EXPECT_EQ(holder.Graphic()->PixelAt(1, 0), kColor);
+}
+
+TEST_F(QtCompositionTest, AShrunkJpegHasTheExactFittedSizeAndLooksLikeAFullDecodeFitted)
+{
+    struct Case {
+        int width;
+        int height;
+        TPictureSize fitted;
+    };
+    // Both are decoded at half size and must still come out at the truncated fitted sizes.
+    const Case cases[] = {{2400, 1800, {1439, 1080}}, {2000, 400, {1920, 383}}};
+    host.Client = {0, 0, 1920, 1080};
+    screen.ParentResized();
+    screen.FitToScreen = true;
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const std::string file = (folder.Path() / "pattern.JPEG").string();
+        ASSERT_TRUE(Pattern(c.width, c.height).save(QString::fromStdString(file), "JPG", 95));
+        screen.LastPicture.reset();
+        screen.LoadPicture(file);
+        ASSERT_EQ(screen.Picture().Width(), c.fitted.width);
+        ASSERT_EQ(screen.Picture().Height(), c.fitted.height);
+        const gfx::Bitmap expected = Resample(ReadJpeg(file), c.fitted.width, c.fitted.height);
+        // The decoder's own scaling filters a little differently from averaging; a wrong size,
+        // shift or crop would show as differences of a hundred and more along the dark lines.
+        EXPECT_LE(LargestDifference(*screen.Picture().Graphic(), expected), 40);
+    }
+}
+
+TEST_F(QtCompositionTest, ACaptionIsRenderedBelowThePicture)
+{
+    screen.CaptionText = "Sunset over the bay";
+    screen.CaptionPosition = cpBelowPicture;
+    screen.CaptionFont.face = "DejaVu Sans";
+    screen.CaptionFont.size = 20;
+    screen.CaptionFont.bold = true;
+    screen.CaptionFont.color = gfx::MakeColor(255, 230, 120);
+    TempFolder folder;
+    const std::string file = (folder.Path() / "pattern.png").string();
+    ASSERT_TRUE(Pattern(320, 200).save(QString::fromStdString(file)));
+    screen.LoadPicture(file);
+    const gfx::Bitmap& composed = *screen.Picture().Graphic();
+    ASSERT_EQ(composed.Width(), 640);
+    ASSERT_EQ(composed.Height(), 360);
+    // Kept for a look by eye at how the caption renders.
+    QImage(composed.Data(), composed.Width(), composed.Height(), composed.Stride(), QImage::Format_BGR888)
+        .save(QString::fromStdString(testing::TempDir() + "imagesaver-compose-caption.png"));
+
+    // The picture sits centred at (160, 80); the caption's line starts 10 pixels below it.
+    const platform::TextExtent extent = captions_->Measure(screen.CaptionText, screen.CaptionFont);
+    const gfx::Rect line{(640 - extent.width) / 2, 80 + 200 + 10, (640 + extent.width) / 2 + 1,
+                         80 + 200 + 10 + extent.height};
+    int inked = 0;
+    for (int32_t y = 0; y < 360; ++y)
+        for (int32_t x = 0; x < 640; ++x) {
+            const bool inPicture = x >= 160 && x < 480 && y >= 80 && y < 280;
+            if (inPicture || composed.PixelAt(x, y) == kColor)
+                continue;
+            EXPECT_TRUE(x >= line.left && x < line.right && y >= line.top && y < line.bottom)
+                << "ink outside the caption's line at " << x << "," << y;
+            ++inked;
+        }
+    EXPECT_GT(inked, extent.width * extent.height / 10);
+}
+
+} // namespace
