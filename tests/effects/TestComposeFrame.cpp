@@ -82,25 +82,13 @@ TEST_F(ComposeFrameTest, StyleZeroWithHandlerShowsExactlyWhatTheHandlerDrew)
     EXPECT_EQ(calls, 4);
 }
 
-// A style number with no drawing of its own behaves like style 0.
-TEST_F(ComposeFrameTest, StyleWithoutBuiltInDrawingActsLikeStyleZero)
+// Every numbered style draws itself; only style 0 leaves the frame to the handler or cuts.
+TEST(StyleCatalogue, EveryStyleButZeroHasBuiltInDrawing)
 {
-    int style = 1;
-    while (style <= 127 && HasBuiltInDrawing(style))
-        ++style;
-    if (style > 127)
-        GTEST_SKIP() << "every style has built-in drawing";
-    const TFrameOutcome cut = ComposeFrame(Request(style, 30));
-    EXPECT_TRUE(cut.cutToNewPicture);
-    EXPECT_EQ(FirstDifference(display, newFrame), "");
-
-    display = oldFrame;
-    bool handled = false;
-    TFrameRequest request = Request(style, 30);
-    request.customDraw = [&] { handled = true; };
-    EXPECT_FALSE(ComposeFrame(request).cutToNewPicture);
-    EXPECT_TRUE(handled);
-    EXPECT_EQ(FirstDifference(display, oldFrame), "");
+    EXPECT_FALSE(HasBuiltInDrawing(0));
+    for (int style = 1; style <= 127; ++style)
+        EXPECT_TRUE(HasBuiltInDrawing(style)) << "style " << style;
+    EXPECT_FALSE(HasBuiltInDrawing(128));
 }
 
 TEST_F(ComposeFrameTest, StyleAbove127IsNotDrawn)
