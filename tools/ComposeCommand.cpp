@@ -7,6 +7,7 @@
 #include "platform/qt/QtPictureLoader.h"
 #include "show/RecordingScreenHost.h"
 #include "show/Veskoscreen.h"
+#include "tools/Arguments.h"
 #include "tools/GuiApplication.h"
 #include "tools/ImageFiles.h"
 
@@ -58,27 +59,12 @@ int ComposeUsage()
     return 2;
 }
 
-template <typename Number>
-std::optional<Number> ParseNumber(const std::string& text, Number low, Number high)
-{
-    Number value{};
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
-
 std::optional<TPictureSize> ParseScreenSize(const std::string& text)
 {
-    const size_t cross = text.find('x');
-    if (cross == std::string::npos)
+    const auto size = ParseWidthByHeight(text, kLargestScreenSide);
+    if (!size)
         return std::nullopt;
-    const auto width = ParseNumber(text.substr(0, cross), 1, kLargestScreenSide);
-    const auto height = ParseNumber(text.substr(cross + 1), 1, kLargestScreenSide);
-    if (!width || !height)
-        return std::nullopt;
-    return TPictureSize{*width, *height};
+    return TPictureSize{size->first, size->second};
 }
 
 std::optional<gfx::ColorRef> ParseColor(const std::string& text)

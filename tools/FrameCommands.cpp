@@ -2,6 +2,7 @@
 
 #include "effects/ComposeFrame.h"
 #include "platform/gfx/Random.h"
+#include "tools/Arguments.h"
 #include "tools/GuiApplication.h"
 #include "tools/ImageFiles.h"
 
@@ -41,28 +42,13 @@ std::optional<TOptions> ParseOptions(std::span<const std::string> args, const st
     return options;
 }
 
-template <typename Number>
-std::optional<Number> ParseNumber(const std::string& text, Number low, Number high)
-{
-    Number value{};
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
-
 // "WxH" with both sides from 1 to 4096.
 std::optional<QSize> ParseSize(const std::string& text)
 {
-    const size_t cross = text.find('x');
-    if (cross == std::string::npos)
+    const auto size = ParseWidthByHeight(text, 4096);
+    if (!size)
         return std::nullopt;
-    const auto width = ParseNumber(text.substr(0, cross), 1, 4096);
-    const auto height = ParseNumber(text.substr(cross + 1), 1, 4096);
-    if (!width || !height)
-        return std::nullopt;
-    return QSize(*width, *height);
+    return QSize(size->first, size->second);
 }
 
 int FrameUsage()
