@@ -101,12 +101,16 @@ struct TSourceView {
     int64_t width;
     int64_t height;
 
+    void Copy(uint8_t* target, TSourcePixel source) const
+    {
+        std::memcpy(target, pixels + static_cast<size_t>(source.y) * stride + 3 * static_cast<size_t>(source.x), 3);
+    }
+
     void CopyIfInside(uint8_t* target, TSourcePixel source) const
     {
-        if (static_cast<uint64_t>(source.x) >= static_cast<uint64_t>(width) ||
-            static_cast<uint64_t>(source.y) >= static_cast<uint64_t>(height))
-            return;
-        std::memcpy(target, pixels + static_cast<size_t>(source.y) * stride + 3 * static_cast<size_t>(source.x), 3);
+        if (static_cast<uint64_t>(source.x) < static_cast<uint64_t>(width) &&
+            static_cast<uint64_t>(source.y) < static_cast<uint64_t>(height))
+            Copy(target, source);
     }
 };
 
@@ -151,15 +155,17 @@ int64_t ToFixed(long double value)
     return std::llround(std::ldexp(value, kFractionBits));
 }
 
-int64_t RoundFixed(int64_t value)
+// The walk keeps each coordinate as its fixed-point value plus half a pixel plus the pivot, so
+// that the rounded source pixel is simply the integer part; a rounding tie then sits at a
+// fraction of zero.
+int64_t WholePixel(int64_t biased)
 {
-    return (value + kHalfPixel) >> kFractionBits;
+    return biased >> kFractionBits;
 }
 
-bool NearHalfPixel(int64_t value, uint32_t margin)
+bool NearTie(int64_t biased, uint32_t margin)
 {
-    const auto fraction = static_cast<uint32_t>(value);
-    return static_cast<uint32_t>(fraction - (static_cast<uint32_t>(kHalfPixel) - margin)) <= 2 * margin;
+    return static_cast<uint32_t>(static_cast<uint32_t>(biased) + margin) <= 2 * margin;
 }
 
 int64_t FloorDiv(int64_t numerator, int64_t denominator)
@@ -187,13 +193,21 @@ TXRun RunWithin(int64_t start, int64_t step, int64_t lo, int64_t hi, int32_t wid
     return {std::max<int64_t>(first, 0), std::min<int64_t>(last, width)};
 }
 
-// One row's walk: the fixed-point source position at x = 0, and the run of x whose source can
-// lie inside the picture. Pixels outside the run are certain to look outside, so they are never
-// visited; at low Progress that is most of the frame.
+TXRun Overlap(TXRun a, TXRun b)
+{
+    return {std::max(a.first, b.first), std::min(a.last, b.last)};
+}
+
+// One row's walk: the biased fixed-point source position at x = 0; the run of x whose source can
+// lie inside the picture, and within it the run whose fixed-point source certainly does. Pixels
+// outside `reach` are certain to look outside, so they are never visited (at low Progress that is
+// most of the frame); inside `inside` no pixel needs a bounds check but those that take the
+// exact formula.
 struct TRowWalk {
     int64_t u;
     int64_t v;
     TXRun reach;
+    TXRun inside;
 };
 
 class TFixedPointTurn {
@@ -210,21 +224,38 @@ public:
     {
         const auto dx = static_cast<long double>(-turn_.cx);
         const auto dy = static_cast<long double>(y - turn_.cy);
-        const int64_t u = ToFixed(dx * turn_.c - dy * turn_.s);
-        const int64_t v = ToFixed(dx * turn_.s + dy * turn_.c);
+        const int64_t u = ToFixed(dx * turn_.c - dy * turn_.s) + kHalfPixel + int64_t{turn_.cx} * kOnePixel;
+        const int64_t v = ToFixed(dx * turn_.s + dy * turn_.c) + kHalfPixel + int64_t{turn_.cy} * kOnePixel;
+        const int64_t width = int64_t{frame.Width()} * kOnePixel;
+        const int64_t height = int64_t{frame.Height()} * kOnePixel;
         // Bounds half a pixel wider than rounding into the picture needs, far more than the
         // fixed-point error, so no pixel that lands inside is left out.
-        const TXRun across = RunWithin(u, stepX_, (-int64_t{turn_.cx} - 1) * kOnePixel,
-                                       (int64_t{frame.Width()} - turn_.cx) * kOnePixel, frame.Width());
-        const TXRun down = RunWithin(v, stepY_, (-int64_t{turn_.cy} - 1) * kOnePixel,
-                                     (int64_t{frame.Height()} - turn_.cy) * kOnePixel, frame.Width());
-        return {u, v, {std::max(across.first, down.first), std::min(across.last, down.last)}};
+        const TXRun reach = Overlap(RunWithin(u, stepX_, -kHalfPixel, width + kHalfPixel, frame.Width()),
+                                    RunWithin(v, stepY_, -kHalfPixel, height + kHalfPixel, frame.Width()));
+        const TXRun inside = Overlap(RunWithin(u, stepX_, 0, width - 1, frame.Width()),
+                                     RunWithin(v, stepY_, 0, height - 1, frame.Width()));
+        return {u, v, reach, Overlap(inside, reach)};
     }
 
+    // The part of a row from run.first to run.last: the stretch certainly inside the picture
+    // without bounds checks, the pixels on either side of it with them.
     void RotateRun(const TRotationFrame& frame, const TRowWalk& walk, int32_t y, TXRun run) const
     {
+        const TXRun inside = Overlap(walk.inside, run);
+        if (inside.first >= inside.last) {
+            RotatePixels<true>(frame, walk, y, run);
+            return;
+        }
+        RotatePixels<true>(frame, walk, y, {run.first, inside.first});
+        RotatePixels<false>(frame, walk, y, inside);
+        RotatePixels<true>(frame, walk, y, {inside.last, run.last});
+    }
+
+private:
+    template <bool kMayFallOutside>
+    void RotatePixels(const TRotationFrame& frame, const TRowWalk& walk, int32_t y, TXRun run) const
+    {
         const TSourceView source = frame.source;
-        const TTurn turn = turn_;
         const int64_t stepX = stepX_;
         const int64_t stepY = stepY_;
         const uint32_t margin = margin_;
@@ -232,14 +263,16 @@ public:
         int64_t u = walk.u + run.first * stepX;
         int64_t v = walk.v + run.first * stepY;
         for (int64_t x = run.first; x < run.last; ++x, u += stepX, v += stepY) {
-            const TSourcePixel from = NearHalfPixel(u, margin) || NearHalfPixel(v, margin)
-                                          ? turn.ExactSource(x, y)
-                                          : TSourcePixel{RoundFixed(u) + turn.cx, RoundFixed(v) + turn.cy};
-            source.CopyIfInside(target + 3 * x, from);
+            // Near a tie the exact formula may round either way, even out of the picture.
+            if (NearTie(u, margin) || NearTie(v, margin))
+                source.CopyIfInside(target + 3 * x, turn_.ExactSource(x, y));
+            else if constexpr (kMayFallOutside)
+                source.CopyIfInside(target + 3 * x, {WholePixel(u), WholePixel(v)});
+            else
+                source.Copy(target + 3 * x, {WholePixel(u), WholePixel(v)});
         }
     }
 
-private:
     TTurn turn_;
     int64_t stepX_;
     int64_t stepY_;

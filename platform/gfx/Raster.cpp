@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 // Scaled copies sample by nearest neighbour, each axis on its own. Destination pixel number i
@@ -214,15 +215,29 @@ void TileDraw(Bitmap& target, const Rect& area, const Bitmap& tile)
 
 void DrawClipped(Bitmap& target, const Bitmap& source, const Region& clip)
 {
+    // Row by row within a band, box by box within a row: a band of many narrow boxes is then read
+    // and written in address order, instead of one narrow column at a time down the whole band.
     const Rect reach = target.Bounds().Intersected(source.Bounds());
-    for (const Rect& box : clip.Boxes()) {
-        const Rect visible = box.Intersected(reach);
-        if (visible.IsEmpty())
-            continue;
-        const size_t offset = ByteOffset(visible.left);
-        const size_t rowBytes = ByteOffset(visible.Width());
-        for (int32_t y = visible.top; y < visible.bottom; ++y)
-            std::memcpy(target.Row(y) + offset, source.Row(y) + offset, rowBytes);
+    const std::span<const Rect> boxes = clip.Boxes();
+    for (size_t bandStart = 0; bandStart < boxes.size();) {
+        size_t bandEnd = bandStart + 1;
+        while (bandEnd < boxes.size() && boxes[bandEnd].top == boxes[bandStart].top)
+            ++bandEnd;
+        const std::span<const Rect> band = boxes.subspan(bandStart, bandEnd - bandStart);
+        bandStart = bandEnd;
+        const int32_t top = std::max(band.front().top, reach.top);
+        const int32_t bottom = std::min(band.front().bottom, reach.bottom);
+        for (int32_t y = top; y < bottom; ++y) {
+            uint8_t* targetRow = target.Row(y);
+            const uint8_t* sourceRow = source.Row(y);
+            for (const Rect& box : band) {
+                const int32_t left = std::max(box.left, reach.left);
+                const int32_t right = std::min(box.right, reach.right);
+                if (left < right)
+                    std::memcpy(targetRow + ByteOffset(left), sourceRow + ByteOffset(left),
+                                ByteOffset(right - left));
+            }
+        }
     }
 }
 

@@ -172,35 +172,89 @@ void MergeRows(std::span<const Rect> a, std::span<const Rect> b, Operation opera
     }
 }
 
+// The overlaps of two rows of boxes. Boxes within a row are disjoint and apart, so overlaps never
+// touch one another, and whichever box ends first can overlap nothing further in the other row.
+// Large regions are mostly intersected, and this walk is far cheaper than the edge toggling.
+void IntersectRows(std::span<const Rect> a, std::span<const Rect> b, std::vector<Span>& overlaps)
+{
+    overlaps.clear();
+    size_t ia = 0;
+    size_t ib = 0;
+    while (ia < a.size() && ib < b.size()) {
+        const int32_t left = std::max(a[ia].left, b[ib].left);
+        const int32_t right = std::min(a[ia].right, b[ib].right);
+        if (left < right)
+            overlaps.push_back({left, right});
+        if (a[ia].right <= b[ib].right)
+            ++ia;
+        else
+            ++ib;
+    }
+}
+
+// The band a sweep stands in, as a range of one region's boxes, with its end kept rather than
+// searched again for every piece of the other region that the band meets.
+class BandCursor {
+public:
+    explicit BandCursor(std::span<const Rect> boxes)
+        : boxes_(boxes)
+        , end_(boxes.empty() ? 0 : BandEnd(boxes, 0))
+    {
+    }
+
+    [[nodiscard]] bool AtEnd() const { return start_ >= boxes_.size(); }
+    // The band's top, or the largest value past the last band.
+    [[nodiscard]] int64_t Top() const
+    {
+        return AtEnd() ? std::numeric_limits<int64_t>::max() : boxes_[start_].top;
+    }
+    [[nodiscard]] int64_t Bottom() const { return boxes_[start_].bottom; }
+    [[nodiscard]] std::span<const Rect> Row() const { return boxes_.subspan(start_, end_ - start_); }
+
+    void NextBand()
+    {
+        start_ = end_;
+        if (!AtEnd())
+            end_ = BandEnd(boxes_, start_);
+    }
+
+private:
+    std::span<const Rect> boxes_;
+    size_t start_ = 0;
+    size_t end_;
+};
+
 std::vector<Rect> Combine(std::span<const Rect> a, std::span<const Rect> b, Operation operation)
 {
     std::vector<Rect> result;
     BandWriter writer(result);
     std::vector<Span> row;
-    constexpr int64_t kNoBand = std::numeric_limits<int64_t>::max();
-    size_t ia = 0;
-    size_t ib = 0;
+    BandCursor bandA(a);
+    BandCursor bandB(b);
     int64_t y = std::numeric_limits<int64_t>::min();
-    while (ia < a.size() || ib < b.size()) {
-        const int64_t topA = ia < a.size() ? a[ia].top : kNoBand;
-        const int64_t topB = ib < b.size() ? b[ib].top : kNoBand;
+    while (!bandA.AtEnd() || !bandB.AtEnd()) {
+        const int64_t topA = bandA.Top();
+        const int64_t topB = bandB.Top();
         // The piece of the y axis from `pieceTop` to `pieceBottom` has one fixed row of boxes in
         // each region (possibly none).
         const int64_t pieceTop = std::max(y, std::min(topA, topB));
         const bool inBandA = topA <= pieceTop;
         const bool inBandB = topB <= pieceTop;
-        const size_t endA = inBandA ? BandEnd(a, ia) : ia;
-        const size_t endB = inBandB ? BandEnd(b, ib) : ib;
         const int64_t pieceBottom =
-            std::min(inBandA ? int64_t{a[ia].bottom} : topA, inBandB ? int64_t{b[ib].bottom} : topB);
+            std::min(inBandA ? bandA.Bottom() : topA, inBandB ? bandB.Bottom() : topB);
 
-        MergeRows(a.subspan(ia, endA - ia), b.subspan(ib, endB - ib), operation, row);
+        const std::span<const Rect> rowA = inBandA ? bandA.Row() : std::span<const Rect>();
+        const std::span<const Rect> rowB = inBandB ? bandB.Row() : std::span<const Rect>();
+        if (operation == Operation::Intersection)
+            IntersectRows(rowA, rowB, row);
+        else
+            MergeRows(rowA, rowB, operation, row);
         writer.Add(pieceTop, pieceBottom, row);
 
-        if (inBandA && a[ia].bottom == pieceBottom)
-            ia = endA;
-        if (inBandB && b[ib].bottom == pieceBottom)
-            ib = endB;
+        if (inBandA && bandA.Bottom() == pieceBottom)
+            bandA.NextBand();
+        if (inBandB && bandB.Bottom() == pieceBottom)
+            bandB.NextBand();
         y = pieceBottom;
     }
     return result;

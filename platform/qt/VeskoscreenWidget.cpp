@@ -6,8 +6,9 @@
 
 namespace platform {
 
-VeskoscreenWidget::VeskoscreenWidget(MainThread& mainThread, Clock& clock, QWidget* parent)
-    : QWidget(parent), screen_(std::make_unique<TVeskoscreen>(mainThread, clock))
+VeskoscreenWidget::VeskoscreenWidget(MainThread& mainThread, Clock& clock, TShowServices showServices,
+                                     QWidget* parent)
+    : QWidget(parent), screen_(std::make_unique<TVeskoscreen>(mainThread, clock, showServices))
 {
     // The component paints every pixel of its area itself: nothing is erased beneath it.
     setAttribute(Qt::WA_OpaquePaintEvent);

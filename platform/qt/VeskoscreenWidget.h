@@ -17,7 +17,7 @@ namespace platform {
 // on resizes and the pointer entering or leaving.
 class VeskoscreenWidget final : public QWidget, private TScreenHost {
 public:
-    VeskoscreenWidget(MainThread& mainThread, Clock& clock, QWidget* parent = nullptr);
+    VeskoscreenWidget(MainThread& mainThread, Clock& clock, TShowServices showServices, QWidget* parent = nullptr);
     ~VeskoscreenWidget() override;
 
     [[nodiscard]] TVeskoscreen& Screen() { return *screen_; }

@@ -20,7 +20,7 @@ TEST(VeskoscreenWidget, ShowsATransitionOnTheWidgetInTrueColours)
     platform::QtMainThread mainThread;
     platform::SystemClock clock;
 
-    platform::VeskoscreenWidget widget(mainThread, clock);
+    platform::VeskoscreenWidget widget(mainThread, clock, {});
     widget.resize(64, 48);
     widget.show();
     TVeskoscreen& screen = widget.Screen();

@@ -1,0 +1,124 @@
+// Two figures of a running slideshow on a 1920 x 1080 screen, with the real timers, worker and
+// widget (offscreen): how long a transition at speed 3 (25 steps, 30 ms apart, nominally
+// 750 ms) really lasts, and how much CPU the saver uses while it waits between transitions.
+// It reports and never fails; run it on an otherwise quiet machine.
+
+#include "platform/Clock.h"
+#include "platform/qt/QtMainThread.h"
+#include "platform/qt/QtTimer.h"
+#include "platform/qt/VeskoscreenWidget.h"
+#include "settings/Settings.h"
+#include "slideshow/RunVeskoscreen.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr double kNominalMs = 750.0;
+constexpr int kTransitions = 4;
+
+// Hands the component a full-screen picture without decoding one: decoding is measured by
+// bench_load, and would only blur the transition's own figure.
+// The transition is timed from the end of loading, when the runner starts it.
+class ScreenSizedPictures final : public TPictureFiles {
+public:
+    ScreenSizedPictures(TVeskoscreen& screen, QElapsedTimer& transition) : screen_(screen), transition_(transition) {}
+    void LoadPicture(const std::string&) override
+    {
+        shade_ = static_cast<uint8_t>(shade_ + 97);
+        screen_.Picture().SetBitmap(gfx::Bitmap(kWidth, kHeight, gfx::MakeColor(shade_, 80, 255 - shade_)));
+        transition_.start();
+    }
+    void LoadImageFile(TPicture&, const std::string&) override {}
+
+private:
+    TVeskoscreen& screen_;
+    QElapsedTimer& transition_;
+    uint8_t shade_ = 0;
+};
+
+double ProcessCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+void RunEventsFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    platform::QtMainThread mainThread;
+    platform::SystemClock clock;
+    platform::QtTimerService timers;
+
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "imagesaver-bench-transition";
+    std::filesystem::create_directories(folder);
+    Settings = TSaverSetting{};
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        std::ofstream(folder / name) << "x";
+        Settings.Pictures.push_back((folder / name).string());
+    }
+    Settings.EffectSpeed = 3;
+    Settings.ImageInterval = 2;
+    Settings.Transitions.set(1);
+
+    platform::VeskoscreenWidget widget(mainThread, clock, {});
+    widget.resize(kWidth, kHeight);
+    widget.show();
+    QElapsedTimer transition;
+    ScreenSizedPictures pictures(widget.Screen(), transition);
+    TRunVeskoscreen runner(widget.Screen(), pictures, timers, false);
+
+    std::vector<double> durations;
+    const auto done = widget.Screen().OnComplete;
+    QEventLoop untilComplete;
+    widget.Screen().OnComplete = [&](TCustomVeskoscreen& sender) {
+        durations.push_back(static_cast<double>(transition.nsecsElapsed()) / 1e6);
+        done(sender);
+        untilComplete.quit();
+    };
+
+    std::vector<double> idleCpu;
+    while (static_cast<int>(durations.size()) < kTransitions) {
+        untilComplete.exec();
+        // The next tick is 2 s away. The last frame is still being flushed to the screen when
+        // the transition completes; the quiet time is measured from a little later.
+        RunEventsFor(200);
+        const double cpuBefore = ProcessCpuMs();
+        RunEventsFor(1500);
+        idleCpu.push_back((ProcessCpuMs() - cpuBefore) / 1.5);
+    }
+
+    std::printf("transition at speed 3 on %dx%d (nominal %.0f ms; goal: at most 10%% longer)\n", kWidth, kHeight,
+                kNominalMs);
+    for (const double ms : durations)
+        std::printf("  %.1f ms  (%.3f of nominal)\n", ms, ms / kNominalMs);
+    std::printf("CPU between transitions (goal: nothing measurable)\n");
+    for (const double ms : idleCpu)
+        std::printf("  %.2f ms of CPU per second\n", ms);
+    std::filesystem::remove_all(folder);
+    return 0;
+}

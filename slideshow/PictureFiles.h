@@ -1,0 +1,18 @@
+#pragma once
+
+#include "show/Picture.h"
+
+#include <string>
+
+// The file reading the slideshow runner asks of its show component. In the program it is the
+// component itself (ShowComponentFiles); tests put a double here to see which files the runner
+// loads without decoding any.
+class TPictureFiles {
+public:
+    virtual ~TPictureFiles() = default;
+
+    // Loads and composes the picture that the next transition brings in. Never fails.
+    virtual void LoadPicture(const std::string& file) = 0;
+    // Reads any supported picture file into `holder`; failures are thrown.
+    virtual void LoadImageFile(TPicture& holder, const std::string& file) = 0;
+};

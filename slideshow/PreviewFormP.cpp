@@ -1,0 +1,79 @@
+#include "slideshow/PreviewFormP.h"
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+// Past the host's right and bottom edges, so that no gap shows whatever the host's border.
+constexpr int kHostMargin = 10;
+
+} // namespace
+
+TPreviewForm::TPreviewForm(TSaverWindowServices services, x11::WindowId parentWindow)
+    : services_(services),
+      parentWindow_(parentWindow),
+      host_(new platform::VeskoscreenWidget(services.mainThread, services.clock, services.show, this)),
+      files_(host_->Screen())
+{
+    setWindowTitle(QStringLiteral("PreviewForm"));
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(host_);
+    setGeometry(kDesignGeometry);
+    FormCreate();
+}
+
+TPreviewForm::~TPreviewForm() = default;
+
+void TPreviewForm::FormCreate()
+{
+    // An id that names no window (a stale one, or text that did not parse) gives an ordinary
+    // window rather than a child of nothing.
+    const std::optional<x11::WindowSize> hostSize = x11::QueryWindowSize(parentWindow_);
+    if (!hostSize)
+        return;
+    QWindow* foreign = QWindow::fromWinId(parentWindow_);
+    if (foreign == nullptr)
+        return;
+    // The host's stand-in must outlive our window, which becomes its child: the application
+    // keeps it to the end.
+    static_cast<QObject*>(foreign)->setParent(QCoreApplication::instance());
+    embedded_ = true;
+    winId(); // the native window must exist before it can be given a foreign parent
+    windowHandle()->setParent(foreign);
+    // A child window has no frame, so its client area starts at the host's top-left corner.
+    // The size is fixed now: the preview keeps it when the host is resized later.
+    setGeometry(0, 0, hostSize->width + kHostMargin, hostSize->height + kHostMargin);
+
+    hostCheck_ = services_.timers.CreateTimer();
+    hostCheck_->OnTimer = [this] { CheckHost(); };
+    hostCheck_->SetInterval(kHostCheckInterval);
+    hostCheck_->SetEnabled(true);
+}
+
+void TPreviewForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TPreviewForm::FormShow()
+{
+    if (!runner_)
+        runner_ = std::make_unique<TRunVeskoscreen>(host_->Screen(), files_, services_.timers, true);
+}
+
+void TPreviewForm::CheckHost()
+{
+    if (x11::QueryWindowSize(parentWindow_))
+        return;
+    hostCheck_->SetEnabled(false);
+    if (OnHostGone)
+        OnHostGone();
+}

@@ -1,0 +1,288 @@
+#include "slideshow/RunVeskoscreen.h"
+
+#include "platform/FileSystem.h"
+#include "platform/gfx/Random.h"
+#include "platform/ini/IniFile.h"
+#include "settings/Settings.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kFirstTickDelay = 100;
+constexpr const char* kCaptionSection = "captions";
+
+// The extension of the file name, dot included: the text from the last dot after the last
+// folder separator, or "" when the name has none.
+std::string ExtensionOf(const std::string& path)
+{
+    const std::string name = ExtractFileName(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+// The name cut before the first occurrence of its extension: "sunset.jpg" gives "sunset", and
+// "a.jpg.jpg" gives "a". A name without an extension stays whole.
+std::string WithoutExtension(const std::string& name)
+{
+    const std::string extension = ExtensionOf(name);
+    return extension.empty() ? name : name.substr(0, name.find(extension));
+}
+
+bool IsRelativePath(std::string_view path)
+{
+    const bool rooted = !path.empty() && platform::IsPathSeparator(path.front());
+    const bool drive = path.size() >= 2 && path[1] == ':';
+    return !rooted && !drive;
+}
+
+} // namespace
+
+std::optional<TTransitionSpeed> TransitionSpeedOf(int32_t effectSpeed)
+{
+    switch (effectSpeed) {
+    case 1: return TTransitionSpeed{10, 1};
+    case 2: return TTransitionSpeed{6, 20};
+    case 3: return TTransitionSpeed{4, 30};
+    case 4: return TTransitionSpeed{2, 30};
+    case 5: return TTransitionSpeed{1, 30};
+    default: return std::nullopt;
+    }
+}
+
+std::string BackgroundImagePath()
+{
+    const std::string& name = Settings.Back_Image_Filename;
+    if (name.empty() || !IsRelativePath(name))
+        return name;
+    return ExeFolder + name;
+}
+
+TRunVeskoscreen::TRunVeskoscreen(TVeskoscreen& showComponent, TPictureFiles& files,
+                                 platform::TimerService& timers, bool preview)
+    : ShowComponent(showComponent), files_(files)
+{
+    try {
+        ConfigureComponent(preview);
+        StepTimer = timers.CreateTimer();
+        StepTimer->OnTimer = [this] { NextSlide(); };
+        StepTimer->SetInterval(kFirstTickDelay);
+        StepTimer->SetEnabled(true);
+    } catch (...) {
+        // A runner that could not be set up shows nothing; the window still closes normally.
+    }
+}
+
+void TRunVeskoscreen::ConfigureComponent(bool preview)
+{
+    ShowComponent.SetColor(0);
+    ShowComponent.SetAlign(alClient);
+    ShowComponent.SetAutoSize(false);
+    ShowComponent.SetBgMode(bmNone);
+    ShowComponent.SetCenter(true);
+    ShowComponent.SetStretch(false);
+    ShowComponent.SetStretchFine(false);
+    PreviewMode = preview;
+    ApplySettings();
+    ShowComponent.FitToScreen = true;
+    if (PreviewMode)
+        ShowComponent.PadToClient = true;
+    ShowComponent.OnComplete = [this](TCustomVeskoscreen&) { TransitionDone(); };
+    CurrentPicture.clear();
+    SequenceIndex = -1;
+}
+
+void TRunVeskoscreen::ApplySettings()
+{
+    UseMediaPlayerForMp3 = Settings.MediaPlayerMp3;
+    ShowComponent.StretchImage = Settings.StretchImage;
+    ShowComponent.SetColor(static_cast<gfx::ColorRef>(Settings.BackgroundColor));
+    ApplySpeed();
+    ShowComponent.CaptionPosition = Settings.Position;
+    ShowComponent.CaptionX = Settings.X;
+    ShowComponent.CaptionY = Settings.Y;
+    ApplyCaptionFont();
+    ShowComponent.BgImageMode = biNone;
+    LoadBackgroundImage();
+}
+
+void TRunVeskoscreen::ApplySpeed()
+{
+    const std::optional<TTransitionSpeed> speed = TransitionSpeedOf(Settings.EffectSpeed);
+    if (!speed)
+        return;
+    ShowComponent.SetStep(speed->step);
+    ShowComponent.Delay = speed->delay;
+}
+
+void TRunVeskoscreen::ApplyCaptionFont()
+{
+    TCaptionFont& font = ShowComponent.CaptionFont;
+    font.face = Settings.FontName;
+    font.size = Settings.FontSize;
+    font.color = static_cast<gfx::ColorRef>(Settings.FontColor);
+    font.bold = Settings.FontBold;
+    font.italic = Settings.FontItalic;
+    font.underline = Settings.FontUnderline;
+    font.strikeOut = Settings.FontStrikeout;
+}
+
+void TRunVeskoscreen::LoadBackgroundImage()
+{
+    const std::string path = BackgroundImagePath();
+    if (PreviewMode || Settings.Back_Mode_UseColor || !platform::FileExists(path))
+        return;
+    try {
+        if (!ShowComponent.BgImage)
+            ShowComponent.BgImage = std::make_unique<TPicture>();
+        files_.LoadImageFile(*ShowComponent.BgImage, path);
+        ShowComponent.BgImageMode = Settings.Back_Image_UseTiled ? biTiled : biStretched;
+    } catch (...) {
+        // Without its background image the show falls back to the background colour.
+        ShowComponent.BgImageMode = biNone;
+    }
+}
+
+void TRunVeskoscreen::NextSlide()
+{
+    StepTimer->SetEnabled(false);
+    // A negative interval would wrap into a wait of weeks; it stops the slideshow like 0 does.
+    const int64_t seconds = std::max<int32_t>(Settings.ImageInterval, 0);
+    StepTimer->SetInterval(static_cast<uint32_t>(std::min<int64_t>(seconds * 1000, UINT32_MAX)));
+    PickPicture();
+    StartTransition();
+}
+
+void TRunVeskoscreen::PickPicture()
+{
+    try {
+        gfx::RandomizeFromClock();
+        if (!Settings.Pictures.empty())
+            CurrentPicture = Settings.Pictures[static_cast<size_t>(ChooseIndex())];
+        if (!platform::FileExists(CurrentPicture))
+            return;
+        UpdateCaption();
+        if (Settings.ImageEncrypt)
+            LoadEncryptedPicture(CurrentPicture);
+        else
+            files_.LoadPicture(CurrentPicture);
+    } catch (...) {
+        // The show keeps the picture it has; the transition brings that one in again.
+    }
+}
+
+int32_t TRunVeskoscreen::ChooseIndex()
+{
+    const auto count = static_cast<int32_t>(Settings.Pictures.size());
+    if (AllPicturesIdentical())
+        return 0;
+    if (Settings.RandomImage) {
+        // Not all entries are equal, so some entry differs from the current one.
+        int32_t index = 0;
+        do
+            index = gfx::Random(count);
+        while (Settings.Pictures[static_cast<size_t>(index)] == CurrentPicture);
+        return index;
+    }
+    ++SequenceIndex;
+    if (SequenceIndex > count - 1)
+        SequenceIndex = 0;
+    return SequenceIndex;
+}
+
+bool TRunVeskoscreen::AllPicturesIdentical()
+{
+    const TStringList& pictures = Settings.Pictures;
+    return std::adjacent_find(pictures.begin(), pictures.end(), std::not_equal_to<>()) == pictures.end();
+}
+
+void TRunVeskoscreen::UpdateCaption()
+{
+    ShowComponent.CaptionText.clear();
+    if (Settings.ForceHide || Settings.Position == cpNone || PreviewMode)
+        return;
+    const std::string name = ExtractFileName(CurrentPicture);
+    const std::vector<std::string> keys = SettingsFile.ReadSection(kCaptionSection);
+    const auto key = std::find_if(keys.begin(), keys.end(),
+                                  [&](const std::string& k) { return platform::EqualsIgnoreCase(k, name); });
+    if (key != keys.end())
+        ShowComponent.CaptionText = SettingsFile.ReadString(kCaptionSection, *key, "");
+    else
+        ShowComponent.CaptionText = WithoutExtension(name);
+    if (!ShowComponent.CaptionText.empty())
+        ShowComponent.Refresh();
+}
+
+void TRunVeskoscreen::LoadEncryptedPicture(const std::string& file)
+{
+    const TTemporaryFile temporary(
+        tempFolder_.CreateUniqueFile(ExtractFileName(Settings.TempImageFile), ExtensionOf(file)));
+    InvertFileBytes(file, temporary.Path());
+    files_.LoadPicture(temporary.Path());
+}
+
+void TRunVeskoscreen::InvertFileBytes(const std::string& source, const std::string& destination)
+{
+    std::ifstream in(platform::ToNativePath(source), std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + source);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        throw std::runtime_error("cannot read " + source);
+    for (char& byte : bytes)
+        byte = static_cast<char>(~static_cast<unsigned char>(byte));
+    std::ofstream out(destination, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + destination);
+}
+
+void TRunVeskoscreen::StartTransition()
+{
+    if (Settings.Pictures.empty())
+        return;
+    try {
+        if (ShowComponent.Busy())
+            ShowComponent.Stop();
+        const TShowStyle style = ChooseStyle();
+        ShowComponent.RandomPosition = Settings.RandomPosition;
+        ShowComponent.Style = style;
+        if (Settings.AllowReverseTransition)
+            ShowComponent.Reverse = gfx::Random(3) == 0;
+        if (Settings.ClearOldImage) {
+            ShowComponent.Clear();
+            ShowComponent.Update();
+        }
+        ShowComponent.Execute();
+    } catch (...) {
+        // No transition this time: the timer stays off and the show rests on its last picture.
+    }
+}
+
+TShowStyle TRunVeskoscreen::ChooseStyle()
+{
+    if (Settings.Transitions.none())
+        return 0;
+    // Only styles 1 to 127 are drawn; a set holding nothing but style 0 would never end the
+    // draw, so it counts like an empty one.
+    TStyleSet drawable = Settings.Transitions;
+    drawable.reset(0);
+    if (drawable.none())
+        return 0;
+    int32_t style = 0;
+    do
+        style = 1 + gfx::Random(127);
+    while (!drawable.test(static_cast<size_t>(style)));
+    return static_cast<TShowStyle>(style);
+}
+
+void TRunVeskoscreen::TransitionDone()
+{
+    if (StepTimer)
+        StepTimer->SetEnabled(true);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/Timer.h"
+#include "show/Veskoscreen.h"
+#include "slideshow/PictureFiles.h"
+#include "slideshow/PrivateTempFolder.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+// Turns the settings into a running slideshow on a show component: at every tick of its timer
+// it picks the next picture, sets the caption, loads the picture and starts a transition; the
+// timer is armed again when the transition completes, so the interval counts from the end of
+// one transition to the start of the next. The host window owns the component and creates the
+// runner when it is shown; the runner lives as long as the host.
+class TRunVeskoscreen {
+public:
+    // Configures `showComponent`, which already fills its host window, from Settings and arms
+    // the timer for the first picture 100 ms from now. A failure on the way ends the set-up
+    // quietly with the runner as far as it got.
+    TRunVeskoscreen(TVeskoscreen& showComponent, TPictureFiles& files, platform::TimerService& timers,
+                    bool preview);
+    TRunVeskoscreen(const TRunVeskoscreen&) = delete;
+    TRunVeskoscreen& operator=(const TRunVeskoscreen&) = delete;
+
+    TVeskoscreen& ShowComponent;
+    // The slideshow timer; null only when the set-up failed before it was made.
+    std::unique_ptr<platform::Timer> StepTimer;
+    std::string CurrentPicture;
+    int32_t SequenceIndex = -1;
+    bool PreviewMode = false;
+
+    // Copies Settings into the show component.
+    void ApplySettings();
+    // One slideshow step, at each tick of StepTimer.
+    void NextSlide();
+    void PickPicture();
+    void UpdateCaption();
+    // Decodes a picture whose bytes are stored complemented through a temporary file.
+    void LoadEncryptedPicture(const std::string& file);
+    void StartTransition();
+    // OnComplete of the show component: the next tick comes an interval from now.
+    void TransitionDone();
+
+    // Writes the bitwise complement of every byte of `source` into `destination`. Throws
+    // std::runtime_error when either file fails.
+    static void InvertFileBytes(const std::string& source, const std::string& destination);
+    // True when no two entries of Settings.Pictures differ (so also for zero or one entry).
+    [[nodiscard]] static bool AllPicturesIdentical();
+
+private:
+    void ConfigureComponent(bool preview);
+    void ApplySpeed();
+    void ApplyCaptionFont();
+    void LoadBackgroundImage();
+    [[nodiscard]] int32_t ChooseIndex();
+    [[nodiscard]] static TShowStyle ChooseStyle();
+
+    TPictureFiles& files_;
+    TPrivateTempFolder tempFolder_;
+};
+
+// The Step and Delay that an "EffectSpeed" value gives, or nothing for a value outside 1..5,
+// which leaves the component's own.
+struct TTransitionSpeed {
+    uint16_t step = 0;
+    uint16_t delay = 0;
+};
+[[nodiscard]] std::optional<TTransitionSpeed> TransitionSpeedOf(int32_t effectSpeed);
+
+// Settings.Back_Image_Filename as a path to open: a relative name is taken from the program's
+// folder, as list entries are, so that a show folder can move as a whole.
+[[nodiscard]] std::string BackgroundImagePath();

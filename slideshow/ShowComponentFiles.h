@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+#include "show/Veskoscreen.h"
+#include "slideshow/PictureFiles.h"
+
+// The show component's own picture loading, for the runner in the program. Paths from the
+// settings may separate folders with "\"; the component opens files by native paths.
+class TShowComponentFiles final : public TPictureFiles {
+public:
+    explicit TShowComponentFiles(TVeskoscreen& component) : component_(component) {}
+
+    void LoadPicture(const std::string& file) override { component_.LoadPicture(platform::ToNativePath(file)); }
+    void LoadImageFile(TPicture& holder, const std::string& file) override
+    {
+        component_.LoadImageFile(holder, platform::ToNativePath(file));
+    }
+
+private:
+    TVeskoscreen& component_;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+// A child process for end-to-end tests. It is killed, if still running, when this goes.
+class Process {
+public:
+    // Starts `argv[0]` (looked up in PATH) in `workingFolder` with exactly `environment`.
+    // Throws std::runtime_error when it cannot be started.
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            const std::string& workingFolder = ".", int stdoutPipe = -1);
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process();
+
+    // The exit code once the process has ended within `timeout`, or nothing while it still runs.
+    [[nodiscard]] std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+    [[nodiscard]] bool Running() { return !WaitForExit(std::chrono::milliseconds(0)); }
+    [[nodiscard]] pid_t Id() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> exitCode_;
+};
+
+// Whether a program of that name is found in PATH.
+[[nodiscard]] bool ProgramInstalled(const std::string& name);

@@ -1,0 +1,137 @@
+#include "slideshow/FullscreenFormP.h"
+
+#include "platform/FakeClock.h"
+#include "platform/FakeTimers.h"
+#include "platform/MemoryRegistry.h"
+#include "settings/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class RecordingInhibitor final : public platform::ScreenSaverInhibitor {
+public:
+    void SetSaverRunning(bool running) override { Running = running; }
+    bool Running = false;
+};
+
+class NoCursorDisplay final : public platform::CursorDisplay {
+public:
+    void SetCursorVisible(bool) override {}
+};
+
+class RecordingMusic final : public TSaverMusic {
+public:
+    void StartMusic() override { Calls.push_back("start"); }
+    void ClearMusicList() override { Calls.push_back("clear"); }
+    void StopMusic() override { Calls.push_back("stop"); }
+    std::vector<std::string> Calls;
+};
+
+// Counts the presses that reach a widget.
+class PressCounter final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++Presses;
+        return false;
+    }
+    int Presses = 0;
+};
+
+int argc = 1;
+char programName[] = "slideshow_fullscreen_form_test";
+char* argv[] = {programName, nullptr};
+
+class FullscreenFormTest : public ::testing::Test {
+protected:
+    FullscreenFormTest()
+    {
+        Settings = TSaverSetting{};
+        Settings.KeyboardPress = true;
+        Settings.MousePress = true;
+        SaverMode = smRun;
+    }
+
+    // Shows a form with the current settings and the recording services.
+    std::unique_ptr<TFullscreenForm> ShowForm()
+    {
+        auto form = std::make_unique<TFullscreenForm>(TSaverWindowServices{mainThread, clock, timers}, saverSystem,
+                                                      &music);
+        form->OnClosed = [this] { ++closings; };
+        form->ShowFullScreen();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return form;
+    }
+
+    QApplication application{argc, argv};
+    platform::MainThreadQueue mainThread;
+    platform::FakeClock clock;
+    platform::FakeTimerService timers{clock};
+    RecordingInhibitor inhibitor;
+    NoCursorDisplay cursorDisplay;
+    platform::CursorCounter cursor{cursorDisplay};
+    platform::MemoryRegistry registry;
+    TSaverSystem saverSystem{inhibitor, cursor, registry};
+    RecordingMusic music;
+    int closings = 0;
+};
+
+TEST_F(FullscreenFormTest, ShowingStartsTheRunAndAKeyEndsIt)
+{
+    auto form = ShowForm();
+    EXPECT_TRUE(inhibitor.Running);
+    EXPECT_FALSE(cursor.Visible());
+    ASSERT_NE(form->Runner(), nullptr);
+    EXPECT_TRUE(form->Runner()->StepTimer->Enabled());
+
+    QTest::keyClick(form->windowHandle(), Qt::Key_A);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(closings, 1);
+    EXPECT_FALSE(inhibitor.Running);
+    EXPECT_TRUE(cursor.Visible());
+    EXPECT_FALSE(form->Runner()->StepTimer->Enabled());
+    EXPECT_EQ(music.Calls, (std::vector<std::string>{"start", "clear", "stop"}));
+}
+
+TEST_F(FullscreenFormTest, ClosingClickNeverReachesTheShow)
+{
+    auto form = ShowForm();
+    PressCounter counter;
+    form->findChild<platform::VeskoscreenWidget*>()->installEventFilter(&counter);
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(closings, 1);
+    EXPECT_EQ(counter.Presses, 0);
+}
+
+TEST_F(FullscreenFormTest, WithOnlyEscKeyExitOtherInputLeavesTheSaverRunning)
+{
+    Settings.OnlyEscKeyExit = true;
+    auto form = ShowForm();
+    QTest::keyClick(form->windowHandle(), Qt::Key_Space);
+    QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_EQ(closings, 0);
+    QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(closings, 1);
+}
+
+TEST_F(FullscreenFormTest, MouseTimerGivesTheMoveAllowanceBack)
+{
+    Settings.MouseMove = true;
+    auto form = ShowForm();
+    for (int move = 0; move < 6; ++move)
+        QTest::mouseMove(form->windowHandle(), QPoint(10 + move * 10, 10));
+    EXPECT_EQ(form->ExitRules().MouseMoveAllowance, 0);
+    timers.Advance(2000);
+    EXPECT_EQ(form->ExitRules().MouseMoveAllowance, TExitRules::kMouseMoveAllowance);
+    EXPECT_EQ(closings, 0);
+}
+
+} // namespace

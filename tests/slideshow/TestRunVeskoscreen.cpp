@@ -1,0 +1,356 @@
+#include "slideshow/RunVeskoscreen.h"
+
+#include "../TempFolder.h"
+#include "platform/FakeClock.h"
+#include "platform/FakeTimers.h"
+#include "platform/MainThread.h"
+#include "settings/Settings.h"
+#include "show/RecordingScreenHost.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Stands in for the show component's decoding: records what the runner asks for and gives the
+// component a small picture, so that the transitions the runner starts really run.
+class RecordingFiles final : public TPictureFiles {
+public:
+    explicit RecordingFiles(TVeskoscreen& screen, platform::FakeClock& clock) : screen_(screen), clock_(clock) {}
+
+    void LoadPicture(const std::string& file) override
+    {
+        Loaded.push_back(file);
+        LoadedAt.push_back(clock_.TickCount());
+        LoadedBytes.push_back(ReadFileBytes(file));
+        if (FailLoading)
+            throw std::runtime_error("unreadable");
+        screen_.Picture().SetBitmap(gfx::Bitmap(8, 6));
+    }
+    void LoadImageFile(TPicture& holder, const std::string& file) override
+    {
+        ImageFiles.push_back(file);
+        if (FailLoading)
+            throw std::runtime_error("unreadable");
+        holder.SetBitmap(gfx::Bitmap(4, 4));
+    }
+
+    std::vector<std::string> Loaded;
+    std::vector<uint32_t> LoadedAt;
+    std::vector<std::string> LoadedBytes;
+    std::vector<std::string> ImageFiles;
+    bool FailLoading = false;
+
+private:
+    TVeskoscreen& screen_;
+    platform::FakeClock& clock_;
+};
+
+class RunVeskoscreenTest : public ::testing::Test {
+protected:
+    RunVeskoscreenTest() : timers(clock), screen(mainThread, clock), host(64, 48), files(screen, clock)
+    {
+        host.Attach(screen);
+        Settings = TSaverSetting{};
+        Settings.ImageInterval = 2;
+        Settings.EffectSpeed = 3;
+        Settings.Position = 3;
+        ExeFolder = folder.Prefix();
+        SettingsFile = platform::IniFile(folder.Prefix() + "Show.002", "");
+        Settings.TempImageFile = ExeFolder + "tempimagefile";
+    }
+
+    std::string Picture(const std::string& name, const std::string& bytes = "picture")
+    {
+        return folder.Write(name, bytes);
+    }
+
+    TRunVeskoscreen& Start(bool preview = false)
+    {
+        runner = std::make_unique<TRunVeskoscreen>(screen, files, timers, preview);
+        return *runner;
+    }
+
+    // Moves the clock on and lets every transition that starts on the way run to its end.
+    void Advance(uint32_t milliseconds)
+    {
+        timers.Advance(milliseconds);
+        mainThread.WaitServing([this] { return !screen.Busy(); });
+    }
+
+    // The names of the files loaded so far, without their folder.
+    std::vector<std::string> LoadedNames() const
+    {
+        std::vector<std::string> names;
+        for (const std::string& file : files.Loaded)
+            names.push_back(std::filesystem::path(file).filename().string());
+        return names;
+    }
+
+    TempFolder folder;
+    platform::MainThreadQueue mainThread;
+    platform::FakeClock clock;
+    platform::FakeTimerService timers;
+    TVeskoscreen screen;
+    TRecordingScreenHost host;
+    RecordingFiles files;
+    std::unique_ptr<TRunVeskoscreen> runner;
+};
+
+TEST_F(RunVeskoscreenTest, FirstPictureComesAfterATenthOfASecondThenListOrderCycles)
+{
+    Settings.Pictures = {Picture("a.jpg"), Picture("b.jpg"), Picture("c.jpg")};
+    Start();
+    Advance(99);
+    EXPECT_TRUE(files.Loaded.empty());
+    Advance(1);
+    ASSERT_EQ(files.Loaded.size(), 1u);
+    for (int tick = 0; tick < 4; ++tick)
+        Advance(3000);
+    EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg", "a.jpg", "b.jpg"}));
+}
+
+TEST_F(RunVeskoscreenTest, IntervalCountsFromTheEndOfTheTransition)
+{
+    // Speed 3 is 25 steps of 30 ms: the first step comes at once and 24 waits follow, so the
+    // transition ends 720 ms after it starts, and only then does the 2 s interval begin. Style 1 draws step by step.
+    Settings.Transitions.set(1);
+    Settings.Pictures = {Picture("a.jpg"), Picture("b.jpg")};
+    Start();
+    Advance(100);
+    const uint32_t transitionEnd = clock.TickCount();
+    EXPECT_EQ(transitionEnd - files.LoadedAt[0], 720u);
+    Advance(1999);
+    EXPECT_EQ(files.Loaded.size(), 1u);
+    Advance(1);
+    EXPECT_EQ(files.Loaded.size(), 2u);
+}
+
+TEST_F(RunVeskoscreenTest, RandomOrderNeverRepeatsTheCurrentEntry)
+{
+    Settings.RandomImage = true;
+    const std::string a = Picture("a.jpg");
+    Settings.Pictures = {a, a, Picture("b.jpg")};
+    Start();
+    Advance(100);
+    for (int tick = 0; tick < 20; ++tick)
+        Advance(3000);
+    const std::vector<std::string> names = LoadedNames();
+    ASSERT_EQ(names.size(), 21u);
+    for (size_t i = 1; i < names.size(); ++i)
+        EXPECT_NE(names[i], names[i - 1]) << "tick " << i;
+}
+
+TEST_F(RunVeskoscreenTest, OnePictureOrIdenticalEntriesComeBackAtEveryTick)
+{
+    for (const size_t copies : {1u, 3u}) {
+        SCOPED_TRACE(copies);
+        files.Loaded.clear();
+        Settings.RandomImage = true;
+        Settings.Pictures.assign(copies, Picture("only.jpg"));
+        int completions = 0;
+        Start();
+        const auto next = screen.OnComplete;
+        screen.OnComplete = [&](TCustomVeskoscreen& sender) {
+            ++completions;
+            next(sender);
+        };
+        Advance(100);
+        Advance(3000);
+        Advance(3000);
+        EXPECT_EQ(LoadedNames(), (std::vector<std::string>(3, "only.jpg")));
+        EXPECT_EQ(completions, 3);
+    }
+}
+
+TEST_F(RunVeskoscreenTest, EmptyListStartsNothingAndTheTimerStaysOff)
+{
+    Start();
+    Advance(100);
+    EXPECT_TRUE(files.Loaded.empty());
+    EXPECT_FALSE(screen.Picture().HasGraphic());
+    EXPECT_FALSE(runner->StepTimer->Enabled());
+}
+
+TEST_F(RunVeskoscreenTest, IntervalOfZeroOrLessEndsTheSlideshowAfterTheFirstPicture)
+{
+    for (const int32_t interval : {0, -5}) {
+        SCOPED_TRACE(interval);
+        files.Loaded.clear();
+        Settings.ImageInterval = interval;
+        Settings.Pictures = {Picture("a.jpg"), Picture("b.jpg")};
+        Start();
+        Advance(100);
+        Advance(10'000'000);
+        EXPECT_EQ(files.Loaded.size(), 1u);
+    }
+}
+
+TEST_F(RunVeskoscreenTest, MissingPictureKeepsThePreviousOneAndTheShowGoesOn)
+{
+    Settings.Pictures = {Picture("a.jpg"), folder.Prefix() + "gone.jpg", Picture("c.jpg")};
+    Start();
+    Advance(100);
+    Advance(3000);
+    Advance(3000);
+    EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"a.jpg", "c.jpg"}));
+    EXPECT_EQ(runner->CurrentPicture, folder.Prefix() + "c.jpg");
+}
+
+TEST_F(RunVeskoscreenTest, TransitionSpeedTable)
+{
+    const struct {
+        int32_t effectSpeed;
+        uint16_t step;
+        uint16_t delay;
+    } cases[] = {{1, 10, 1}, {2, 6, 20}, {3, 4, 30}, {4, 2, 30}, {5, 1, 30}, {9, 4, 30}, {0, 4, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.effectSpeed);
+        TVeskoscreen fresh(mainThread, clock);
+        Settings.EffectSpeed = c.effectSpeed;
+        TRunVeskoscreen speedRunner(fresh, files, timers, false);
+        EXPECT_EQ(fresh.Step(), c.step);
+        EXPECT_EQ(fresh.Delay, c.delay);
+    }
+}
+
+TEST_F(RunVeskoscreenTest, StyleIsDrawnAmongTheEnabledOnes)
+{
+    Settings.Pictures = {Picture("a.jpg"), Picture("b.jpg")};
+    const struct {
+        std::vector<size_t> enabled;
+        std::vector<int> allowed;
+    } cases[] = {{{}, {0}}, {{0}, {0}}, {{7}, {7}}, {{3, 90, 127}, {3, 90, 127}}};
+    for (const auto& c : cases) {
+        Settings.Transitions.reset();
+        for (const size_t style : c.enabled)
+            Settings.Transitions.set(style);
+        Start();
+        for (int tick = 0; tick < 10; ++tick) {
+            Advance(tick == 0 ? 100 : 3000);
+            EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), screen.Style), c.allowed.end())
+                << "style " << int(screen.Style);
+        }
+    }
+}
+
+TEST_F(RunVeskoscreenTest, ReverseOnlyWhenAllowedAndThenSometimes)
+{
+    Settings.Pictures = {Picture("a.jpg"), Picture("b.jpg")};
+    Settings.EffectSpeed = 1;
+    for (const bool allowed : {false, true}) {
+        Settings.AllowReverseTransition = allowed;
+        Start();
+        int reversed = 0;
+        for (int tick = 0; tick < 60; ++tick) {
+            Advance(tick == 0 ? 100 : 3000);
+            reversed += screen.Reverse ? 1 : 0;
+        }
+        // One in three on average; 60 draws all alike would be a one-in-ten-million chance.
+        if (allowed) {
+            EXPECT_GT(reversed, 0);
+            EXPECT_LT(reversed, 60);
+        } else {
+            EXPECT_EQ(reversed, 0);
+        }
+    }
+}
+
+TEST_F(RunVeskoscreenTest, CaptionComesFromTheCaptionsSectionOrTheFileName)
+{
+    SettingsFile = platform::IniFile(folder.Prefix() + "Show.002",
+                                     "[captions]\nSunset.JPG=Evening sky\nblank.jpg=\n");
+    const struct {
+        const char* file;
+        const char* caption;
+    } cases[] = {{"sunset.jpg", "Evening sky"}, {"blank.jpg", ""}, {"a.jpg.jpg", "a"}, {"noext", "noext"}};
+    Start();
+    for (const auto& c : cases) {
+        runner->CurrentPicture = folder.Prefix() + c.file;
+        runner->UpdateCaption();
+        EXPECT_EQ(screen.CaptionText, c.caption) << c.file;
+    }
+}
+
+TEST_F(RunVeskoscreenTest, NoCaptionWhenHiddenOrPlacedNowhereOrInPreview)
+{
+    const auto captionWith = [&](bool forceHide, uint8_t position, bool preview) {
+        Settings.ForceHide = forceHide;
+        Settings.Position = position;
+        TRunVeskoscreen captionRunner(screen, files, timers, preview);
+        captionRunner.CurrentPicture = folder.Prefix() + "sunset.jpg";
+        captionRunner.UpdateCaption();
+        return screen.CaptionText;
+    };
+    EXPECT_EQ(captionWith(false, 3, false), "sunset");
+    EXPECT_EQ(captionWith(true, 3, false), "");
+    EXPECT_EQ(captionWith(false, 0, false), "");
+    EXPECT_EQ(captionWith(false, 3, true), "");
+}
+
+TEST_F(RunVeskoscreenTest, BackgroundImageFromTheShowFolderUnlessPreviewOrColour)
+{
+    Picture("back.bmp");
+    Settings.Back_Image_Filename = "back.bmp";
+    Settings.Back_Image_UseTiled = false;
+
+    Start();
+    EXPECT_EQ(files.ImageFiles, std::vector<std::string>{folder.Prefix() + "back.bmp"});
+    EXPECT_EQ(screen.BgImageMode, 2);
+    EXPECT_FALSE(screen.PadToClient);
+
+    files.ImageFiles.clear();
+    Start(true);
+    EXPECT_TRUE(files.ImageFiles.empty());
+    EXPECT_EQ(screen.BgImageMode, 0);
+    EXPECT_TRUE(screen.PadToClient);
+
+    Settings.Back_Mode_UseColor = true;
+    Start();
+    EXPECT_TRUE(files.ImageFiles.empty());
+
+    Settings.Back_Mode_UseColor = false;
+    files.FailLoading = true;
+    Start();
+    EXPECT_EQ(screen.BgImageMode, 0);
+}
+
+TEST_F(RunVeskoscreenTest, EncryptedPictureIsDecodedIntoAPrivateFileThatIsThenDeleted)
+{
+    const std::string original = std::string("\x00\x01\x7f\x80\xfe\xff", 6) + "JFIF";
+    std::string stored = original;
+    for (char& byte : stored)
+        byte = static_cast<char>(~static_cast<unsigned char>(byte));
+    Settings.ImageEncrypt = true;
+    Settings.Pictures = {Picture("secret/photo.jpg", stored)};
+
+    for (const bool loadFails : {false, true}) {
+        SCOPED_TRACE(loadFails);
+        files.Loaded.clear();
+        files.LoadedBytes.clear();
+        files.FailLoading = loadFails;
+        Start();
+        Advance(100);
+        ASSERT_EQ(files.Loaded.size(), 1u);
+        const std::filesystem::path temporary = files.Loaded[0];
+        EXPECT_EQ(files.LoadedBytes[0], original);
+        EXPECT_EQ(temporary.extension(), ".jpg");
+        EXPECT_NE(temporary.parent_path().string() + "/", ExeFolder);
+        EXPECT_EQ(std::filesystem::status(temporary.parent_path()).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all);
+        EXPECT_FALSE(std::filesystem::exists(temporary));
+    }
+}
+
+TEST(InvertFileBytesTest, UnreadableSourceIsAnError)
+{
+    TempFolder folder;
+    EXPECT_THROW(TRunVeskoscreen::InvertFileBytes(folder.Prefix() + "missing.jpg", folder.Prefix() + "out.jpg"),
+                 std::runtime_error);
+}
+
+} // namespace
