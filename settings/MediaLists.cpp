@@ -46,18 +46,19 @@ bool LessIgnoringCase(const std::string& a, const std::string& b)
     return platform::FoldCase(a) < platform::FoldCase(b);
 }
 
-// A show folder can move as a whole, so an entry written relative to nothing in particular is
-// taken relative to the show's folder. Addresses, rooted paths and drive paths stay as they are.
-bool IsRelativePath(std::string_view path)
-{
-    const bool rooted = platform::IsPathSeparator(path.front());
-    const bool drive = path.size() >= 2 && path[1] == ':';
-    return !rooted && !drive && path.find(kUrlMarker) == std::string_view::npos;
-}
-
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 } // namespace
+
+std::string FromShowFolder(std::string_view path)
+{
+    const bool rooted = !path.empty() && platform::IsPathSeparator(path.front());
+    const bool drive = path.size() >= 2 && path[1] == ':';
+    const bool address = path.find(kUrlMarker) != std::string_view::npos;
+    if (path.empty() || rooted || drive || address)
+        return std::string(path);
+    return ExeFolder + std::string(path);
+}
 
 bool MatchesMask(std::string_view name, std::string_view mask)
 {
@@ -107,8 +108,7 @@ bool ResolvePath(std::string& path)
     path = Unescape(path);
     if (path.empty())
         return false;
-    if (IsRelativePath(path))
-        path = ExeFolder + path;
+    path = FromShowFolder(path);
     if (path.find(kUrlMarker) != std::string::npos)
         return true;
     if (platform::IsPathSeparator(path.back()))

@@ -31,5 +31,10 @@ void ExpandShortcutFolder(std::string_view folder, TStringList& list);
 // each name is cut before its last ".".
 void ListFiles(std::string_view folder, std::string_view mask, TStringList& list, bool withExtension);
 
+// A show folder can move as a whole, so a path written relative to nothing in particular is taken
+// relative to the show's folder (ExeFolder). Addresses, rooted paths, drive paths and the empty
+// path stay as they are.
+[[nodiscard]] std::string FromShowFolder(std::string_view path);
+
 // Whether a file name matches a mask of "*" and "?" wildcards, without regard to case.
 [[nodiscard]] bool MatchesMask(std::string_view name, std::string_view mask);

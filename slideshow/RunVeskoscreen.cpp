@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "platform/gfx/Random.h"
 #include "platform/ini/IniFile.h"
+#include "settings/MediaLists.h"
 #include "settings/Settings.h"
 
 #include <algorithm>
@@ -33,13 +34,6 @@ std::string WithoutExtension(const std::string& name)
     return extension.empty() ? name : name.substr(0, name.find(extension));
 }
 
-bool IsRelativePath(std::string_view path)
-{
-    const bool rooted = !path.empty() && platform::IsPathSeparator(path.front());
-    const bool drive = path.size() >= 2 && path[1] == ':';
-    return !rooted && !drive;
-}
-
 } // namespace
 
 std::optional<TTransitionSpeed> TransitionSpeedOf(int32_t effectSpeed)
@@ -54,13 +48,7 @@ std::optional<TTransitionSpeed> TransitionSpeedOf(int32_t effectSpeed)
     }
 }
 
-std::string BackgroundImagePath()
-{
-    const std::string& name = Settings.Back_Image_Filename;
-    if (name.empty() || !IsRelativePath(name))
-        return name;
-    return ExeFolder + name;
-}
+std::string BackgroundImagePath() { return FromShowFolder(Settings.Back_Image_Filename); }
 
 TRunVeskoscreen::TRunVeskoscreen(TVeskoscreen& showComponent, TPictureFiles& files,
                                  platform::TimerService& timers, bool preview)
