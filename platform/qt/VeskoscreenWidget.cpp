@@ -46,11 +46,19 @@ void VeskoscreenWidget::leaveEvent(QEvent* event)
     screen_->MouseLeaveMessage();
 }
 
-gfx::Rect VeskoscreenWidget::ClientRect() const { return {0, 0, width(), height()}; }
+// The component works in the screen's physical pixels, so pictures stay sharp on screens that Qt
+// scales; the widget's own coordinates are logical ones.
+gfx::Rect VeskoscreenWidget::ClientRect() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return {0, 0, qRound(width() * ratio), qRound(height() * ratio)};
+}
 
 void VeskoscreenWidget::InvalidateRect(const gfx::Rect& area)
 {
-    const QRect rect(area.left, area.top, area.Width(), area.Height());
+    const qreal ratio = devicePixelRatioF();
+    const QRect rect = QRectF(area.left / ratio, area.top / ratio, area.Width() / ratio, area.Height() / ratio)
+                           .toAlignedRect();
     pending_ += rect;
     update(rect);
 }
@@ -69,9 +77,12 @@ void VeskoscreenWidget::DrawOnCanvas(const gfx::Bitmap& buffer, gfx::Point at)
     // areas being repainted are converted to the screen's format.
     const QImage image(buffer.Data(), buffer.Width(), buffer.Height(), buffer.Stride(),
                        QImage::Format_BGR888);
-    const QPoint origin(at.x, at.y);
-    for (const QRect& area : paintRegion_)
-        painter_->drawImage(area.topLeft(), image, area.translated(-origin));
+    const qreal ratio = devicePixelRatioF();
+    for (const QRect& area : paintRegion_) {
+        const QRectF source(area.x() * ratio - at.x, area.y() * ratio - at.y, area.width() * ratio,
+                            area.height() * ratio);
+        painter_->drawImage(QRectF(area), image, source);
+    }
 }
 
 } // namespace platform
