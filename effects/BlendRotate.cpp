@@ -1,6 +1,6 @@
 // Cross-fade and corner rotations: the pixel-mode styles, which rewrite every pixel of the display
 // in every frame. Both keep to exact integer results while staying close to the cost of a plain
-// copy: the blend divides by 100 with a multiply and a shift that vectorise, and the rotation
+// copy: the blend scales each byte by a percentage with one high multiply, and the rotation
 // walks each row in fixed point, going back to the extended-precision formula only where a
 // coordinate comes close enough to a rounding tie that fixed point could round it differently.
 #include "effects/PixelFamilies.h"
@@ -11,52 +11,80 @@
 #include <cstring>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // ---- Cross-fade ------------------------------------------------------------------------------
 
-// x div 100 for every x up to 255 * 100, the largest product a blend term can have. 5243 / 2^19
-// is 1/100 rounded up; its excess times 25500 stays below 1/100, so no quotient comes out one too
-// high. Written as a 16-bit high multiply and a shift, which vectorises on every common target.
-constexpr uint16_t DivideBy100(uint16_t x)
+// byte * percent / 100, truncated, as one 16-bit high multiply: (byte * factor) >> 16 with
+// factor = percent * 2^16 / 100 rounded up. The factor's excess over the true ratio is below
+// 2^-16, so across all 256 bytes it adds less than 1/100 and no quotient comes out one too high.
+// The factor fits 16 bits for percentages up to 99; 0 and 100 make the blend a no-op or a copy
+// and never get here.
+constexpr uint16_t PercentFactor(uint16_t percent)
 {
-    return static_cast<uint16_t>(static_cast<uint16_t>((static_cast<uint32_t>(x) * 5243u) >> 16) >> 3);
+    return static_cast<uint16_t>((uint32_t{percent} * 65536u + 99u) / 100u);
 }
 
-constexpr bool DivisionIsExactForEveryBlendTerm()
+constexpr uint16_t ScaleByte(uint8_t byte, uint16_t factor)
 {
-    for (uint32_t x = 0; x <= 255 * 100; ++x) {
-        if (DivideBy100(static_cast<uint16_t>(x)) != x / 100)
-            return false;
+    return static_cast<uint16_t>((uint32_t{byte} * factor) >> 16);
+}
+
+constexpr bool ScalingIsExactForEveryPercent()
+{
+    for (uint32_t percent = 1; percent <= 99; ++percent) {
+        for (uint32_t byte = 0; byte <= 255; ++byte) {
+            if (ScaleByte(static_cast<uint8_t>(byte), PercentFactor(static_cast<uint16_t>(percent))) !=
+                byte * percent / 100)
+                return false;
+        }
     }
     return true;
 }
-static_assert(DivisionIsExactForEveryBlendTerm());
+static_assert(ScalingIsExactForEveryPercent());
 
 // Both terms are truncated on their own, so the sum never passes 255.
-uint8_t BlendByte(uint8_t oldByte, uint8_t newByte, uint16_t keep, uint16_t take)
+uint8_t BlendByte(uint8_t oldByte, uint8_t newByte, uint16_t keepFactor, uint16_t takeFactor)
 {
-    return static_cast<uint8_t>(DivideBy100(static_cast<uint16_t>(oldByte * keep)) +
-                                DivideBy100(static_cast<uint16_t>(newByte * take)));
+    return static_cast<uint8_t>(ScaleByte(oldByte, keepFactor) + ScaleByte(newByte, takeFactor));
 }
 
-void BlendRow(uint8_t* display, const uint8_t* incoming, size_t count, uint16_t keep, uint16_t take)
+#if defined(__SSE2__)
+// Sixteen bytes at a time, widened to 16-bit lanes for the high multiply.
+size_t BlendVectors(uint8_t* display, const uint8_t* incoming, size_t count, uint16_t keepFactor,
+                    uint16_t takeFactor)
 {
-    // Working on fixed-size copies of the two rows' bytes tells the compiler that they do not
-    // overlap and how long the loop is, which is what it needs to vectorise at every level.
-    constexpr size_t kBlock = 32;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep = _mm_set1_epi16(static_cast<int16_t>(keepFactor));
+    const __m128i take = _mm_set1_epi16(static_cast<int16_t>(takeFactor));
+    const auto blendHalf = [&](__m128i oldHalf, __m128i newHalf) {
+        return _mm_add_epi16(_mm_mulhi_epu16(oldHalf, keep), _mm_mulhi_epu16(newHalf, take));
+    };
     size_t i = 0;
-    for (; i + kBlock <= count; i += kBlock) {
-        uint8_t oldBytes[kBlock];
-        uint8_t newBytes[kBlock];
-        std::memcpy(oldBytes, display + i, kBlock);
-        std::memcpy(newBytes, incoming + i, kBlock);
-        for (size_t j = 0; j < kBlock; ++j)
-            oldBytes[j] = BlendByte(oldBytes[j], newBytes[j], keep, take);
-        std::memcpy(display + i, oldBytes, kBlock);
+    for (; i + 16 <= count; i += 16) {
+        const __m128i oldBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(display + i));
+        const __m128i newBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(incoming + i));
+        const __m128i low = blendHalf(_mm_unpacklo_epi8(oldBytes, zero), _mm_unpacklo_epi8(newBytes, zero));
+        const __m128i high = blendHalf(_mm_unpackhi_epi8(oldBytes, zero), _mm_unpackhi_epi8(newBytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(display + i), _mm_packus_epi16(low, high));
     }
-    for (; i < count; ++i)
-        display[i] = BlendByte(display[i], incoming[i], keep, take);
+    return i;
+}
+#else
+size_t BlendVectors(uint8_t*, const uint8_t*, size_t, uint16_t, uint16_t)
+{
+    return 0;
+}
+#endif
+
+void BlendRow(uint8_t* display, const uint8_t* incoming, size_t count, uint16_t keepFactor, uint16_t takeFactor)
+{
+    for (size_t i = BlendVectors(display, incoming, count, keepFactor, takeFactor); i < count; ++i)
+        display[i] = BlendByte(display[i], incoming[i], keepFactor, takeFactor);
 }
 
 // ---- Rotation --------------------------------------------------------------------------------
@@ -247,11 +275,156 @@ public:
             return;
         }
         RotatePixels<true>(frame, walk, y, {run.first, inside.first});
-        RotatePixels<false>(frame, walk, y, inside);
+        RotateInside(frame, walk, y, inside);
         RotatePixels<true>(frame, walk, y, {inside.last, run.last});
     }
 
 private:
+    // Pixels whose fixed-point source is certainly inside the picture. Away from the last source
+    // row every source pixel can be read as four bytes, which lets four pixels at a time go
+    // through the vector unit.
+    void RotateInside(const TRotationFrame& frame, const TRowWalk& walk, int32_t y, TXRun inside) const
+    {
+#if defined(__SSE2__)
+        const int64_t lastRowStart = int64_t{frame.Height() - 1} * kOnePixel;
+        const TXRun wide = Overlap(inside, RunWithin(walk.v, stepY_, 0, lastRowStart - 1, frame.Width()));
+        if (FitsSixteenBitLanes(frame) && SourceFitsCache(frame) && wide.last - wide.first >= kLanes) {
+            RotatePixels<false>(frame, walk, y, {inside.first, wide.first});
+            const int64_t blocksEnd = wide.first + (wide.last - wide.first) / kLanes * kLanes;
+            RotateInBlocks(frame, walk, y, {wide.first, blocksEnd});
+            RotatePixels<false>(frame, walk, y, {blocksEnd, inside.last});
+            return;
+        }
+#endif
+        RotatePixels<false>(frame, walk, y, inside);
+    }
+
+#if defined(__SSE2__)
+    static constexpr int64_t kLanes = 4;
+    static constexpr int64_t kPrefetchRowsAhead = 8;
+
+    // A source offset is built as x * 3 + y * stride in one multiply-add of 16-bit halves.
+    static bool FitsSixteenBitLanes(const TRotationFrame& frame)
+    {
+        constexpr int64_t kLimit = 32767;
+        return frame.Width() <= kLimit && frame.Height() <= kLimit &&
+               static_cast<int64_t>(frame.source.stride) <= kLimit;
+    }
+
+    // Measured: while the source picture stays in the caches (a full HD frame) the vector path
+    // is about twice as fast; once its reads come from memory (a 4K frame) the plain walk keeps
+    // more of them in flight and is the faster of the two.
+    static bool SourceFitsCache(const TRotationFrame& frame)
+    {
+        constexpr size_t kCachedSourceBytes = size_t{16} << 20;
+        return frame.source.stride * static_cast<size_t>(frame.Height()) <= kCachedSourceBytes;
+    }
+
+    // One coordinate of four neighbouring pixels, split into whole pixels and a 32-bit fraction.
+    // The fraction is kept with its top bit flipped so that a signed comparison orders it as
+    // unsigned: SSE2 has no unsigned comparison of 32-bit lanes.
+    struct TLanes {
+        __m128i whole;
+        __m128i flippedFraction;
+    };
+
+    static TLanes StartLanes(int64_t start, int64_t step)
+    {
+        alignas(16) int32_t whole[kLanes];
+        alignas(16) uint32_t fraction[kLanes];
+        for (int64_t lane = 0; lane < kLanes; ++lane) {
+            const int64_t value = start + lane * step;
+            whole[lane] = static_cast<int32_t>(WholePixel(value));
+            fraction[lane] = static_cast<uint32_t>(value) ^ 0x80000000u;
+        }
+        return {_mm_load_si128(reinterpret_cast<const __m128i*>(whole)),
+                _mm_load_si128(reinterpret_cast<const __m128i*>(fraction))};
+    }
+
+    // Moves every lane on by `kLanes` pixels, carrying from the fraction into the whole part
+    // exactly as the 64-bit walk does.
+    static void AdvanceLanes(TLanes& lanes, __m128i wholeStep, __m128i fractionStep)
+    {
+        const __m128i before = lanes.flippedFraction;
+        lanes.flippedFraction = _mm_add_epi32(before, fractionStep);
+        const __m128i carried = _mm_cmpgt_epi32(before, lanes.flippedFraction); // -1 where it wrapped
+        lanes.whole = _mm_sub_epi32(_mm_add_epi32(lanes.whole, wholeStep), carried);
+    }
+
+    // The lanes whose fraction lies within the margin of a rounding tie, as NearTie decides it.
+    [[nodiscard]] __m128i NearTieLanes(const TLanes& lanes) const
+    {
+        const __m128i shifted = _mm_add_epi32(lanes.flippedFraction, _mm_set1_epi32(static_cast<int32_t>(margin_)));
+        const auto threshold = static_cast<int32_t>(2 * margin_ + 1 - 0x80000000u);
+        return _mm_cmpgt_epi32(_mm_set1_epi32(threshold), shifted);
+    }
+
+    // Four pixels per step: their source offsets come from the vector unit, and a block with a
+    // pixel near a rounding tie goes through the scalar walk, which settles it exactly.
+    void RotateInBlocks(const TRotationFrame& frame, const TRowWalk& walk, int32_t y, TXRun run) const
+    {
+        const int64_t blockStepX = kLanes * stepX_;
+        const int64_t blockStepY = kLanes * stepY_;
+        const __m128i wholeStepX = _mm_set1_epi32(static_cast<int32_t>(blockStepX >> kFractionBits));
+        const __m128i fractionStepX = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(blockStepX)));
+        const __m128i wholeStepY = _mm_set1_epi32(static_cast<int32_t>(blockStepY >> kFractionBits));
+        const __m128i fractionStepY = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(blockStepY)));
+        const auto stride = static_cast<int32_t>(frame.source.stride);
+        const __m128i bytesPerStep = _mm_set1_epi32(3 | (stride << 16));
+        TLanes u = StartLanes(walk.u + run.first * stepX_, stepX_);
+        TLanes v = StartLanes(walk.v + run.first * stepY_, stepY_);
+        const int64_t aheadBytes = PrefetchDistance(frame);
+        const uint8_t* pixels = frame.source.pixels;
+        uint8_t* target = frame.display.Row(y) + 3 * run.first;
+        for (int64_t x = run.first; x < run.last; x += kLanes, target += 3 * kLanes) {
+            const __m128i nearTie = _mm_or_si128(NearTieLanes(u), NearTieLanes(v));
+            if (_mm_movemask_epi8(nearTie) != 0) {
+                RotatePixels<false>(frame, walk, y, {x, x + kLanes});
+            } else {
+                const __m128i packed = _mm_or_si128(u.whole, _mm_slli_epi32(v.whole, 16));
+                alignas(16) int32_t offsets[kLanes];
+                _mm_store_si128(reinterpret_cast<__m128i*>(offsets), _mm_madd_epi16(packed, bytesPerStep));
+                PrefetchAhead(pixels, offsets[0] + aheadBytes);
+                CopyBlock(target, pixels, offsets);
+            }
+            AdvanceLanes(u, wholeStepX, fractionStepX);
+            AdvanceLanes(v, wholeStepY, fractionStepY);
+        }
+    }
+
+    // A few rows further down the tile the source lies, near enough, a fixed number of bytes away
+    // from where it lies now: one step down a row moves it by (-sin a, cos a).
+    [[nodiscard]] int64_t PrefetchDistance(const TRotationFrame& frame) const
+    {
+        return 3 * ((-kPrefetchRowsAhead * stepY_) >> kFractionBits) +
+               static_cast<int64_t>(frame.source.stride) * ((kPrefetchRowsAhead * stepX_) >> kFractionBits);
+    }
+
+    // Asks for the source that the row kPrefetchRowsAhead below will read here: every row of a
+    // tile reads some source lines that no row above it touched, and these then arrive in time. The address may lie outside the picture near its edges; a prefetch never faults,
+    // and the sum is formed as an integer so that no pointer leaves its object.
+    static void PrefetchAhead(const uint8_t* pixels, int64_t offset)
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(pixels) + static_cast<uintptr_t>(offset);
+        __builtin_prefetch(reinterpret_cast<const void*>(address));
+        // Four pixels span twelve bytes, which can reach into the next cache line.
+        __builtin_prefetch(reinterpret_cast<const void*>(address + 6));
+    }
+
+    // Each pixel but the last is moved as four bytes; the fourth lands on the next pixel of the
+    // block, which is written straight after. Reading four bytes is safe because no source
+    // pixel here lies in the last row.
+    static void CopyBlock(uint8_t* target, const uint8_t* pixels, const int32_t* offsets)
+    {
+        for (int64_t lane = 0; lane + 1 < kLanes; ++lane) {
+            uint32_t bytes;
+            std::memcpy(&bytes, pixels + offsets[lane], 4);
+            std::memcpy(target + 3 * lane, &bytes, 4);
+        }
+        std::memcpy(target + 3 * (kLanes - 1), pixels + offsets[kLanes - 1], 3);
+    }
+#endif
+
     template <bool kMayFallOutside>
     void RotatePixels(const TRotationFrame& frame, const TRowWalk& walk, int32_t y, TXRun run) const
     {
@@ -339,8 +512,17 @@ void BlendFrames(gfx::Bitmap& display, const gfx::Bitmap& newFrame, int32_t P)
     const int32_t width = std::min(display.Width(), newFrame.Width());
     const int32_t height = std::min(display.Height(), newFrame.Height());
     const auto rowBytes = static_cast<size_t>(width) * gfx::Bitmap::kBytesPerPixel;
+    if (take == 0) // nothing of the new picture yet
+        return;
+    if (keep == 0) { // nothing of the old one any more
+        for (int32_t y = 0; y < height; ++y)
+            std::memcpy(display.Row(y), newFrame.Row(y), rowBytes);
+        return;
+    }
+    const uint16_t keepFactor = PercentFactor(keep);
+    const uint16_t takeFactor = PercentFactor(take);
     for (int32_t y = 0; y < height; ++y)
-        BlendRow(display.Row(y), newFrame.Row(y), rowBytes, keep, take);
+        BlendRow(display.Row(y), newFrame.Row(y), rowBytes, keepFactor, takeFactor);
 }
 
 void RotateFrame(gfx::Bitmap& display, const gfx::Bitmap& newFrame, int32_t cx, int32_t cy, long double a)
