@@ -1,11 +1,45 @@
 #include "platform/gfx/Bitmap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <stdexcept>
+#include <sys/mman.h>
 
 namespace gfx {
+
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+// Below two huge pages the saving is small and the rounding up wasteful.
+constexpr size_t kHugePageThreshold = 2 * kHugePage;
+
+size_t RoundedToHugePages(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+
+} // namespace
+
+uint8_t* PixelAllocator::allocate(size_t count)
+{
+    if (count < kHugePageThreshold)
+        return std::allocator<uint8_t>().allocate(count);
+    const size_t bytes = RoundedToHugePages(count);
+    void* memory = std::aligned_alloc(kHugePage, bytes);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    ::madvise(memory, bytes, MADV_HUGEPAGE);
+    return static_cast<uint8_t*>(memory);
+}
+
+void PixelAllocator::deallocate(uint8_t* pointer, size_t count) noexcept
+{
+    if (count < kHugePageThreshold)
+        std::allocator<uint8_t>().deallocate(pointer, count);
+    else
+        std::free(pointer);
+}
 
 namespace {
 

@@ -5,9 +5,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace gfx {
+
+// Large pixel buffers ask the kernel for huge pages: effects that read a picture out of order
+// (the rotations) otherwise spend much of their time on address translation.
+struct PixelAllocator {
+    using value_type = uint8_t;
+    template <typename Other>
+    struct rebind {
+        static_assert(std::is_same_v<Other, uint8_t>, "pixel buffers hold bytes only");
+        using other = PixelAllocator;
+    };
+    [[nodiscard]] uint8_t* allocate(size_t count);
+    void deallocate(uint8_t* pointer, size_t count) noexcept;
+    friend bool operator==(const PixelAllocator&, const PixelAllocator&) = default;
+};
 
 // A 24-bit raster image: three bytes a pixel in the order blue, green, red, rows top-down, each
 // row padded to a multiple of 4 bytes. A bitmap whose width or height is 0 is empty and owns no
@@ -56,7 +71,7 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t stride_ = 0;
-    std::vector<uint8_t> pixels_;
+    std::vector<uint8_t, PixelAllocator> pixels_;
 };
 
 } // namespace gfx
