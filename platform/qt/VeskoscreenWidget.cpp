@@ -69,19 +69,31 @@ void VeskoscreenWidget::Update()
         repaint(pending_);
 }
 
+// Qt's own conversion from three-byte pixels is a slow general path; this one is a plain loop the
+// compiler vectorises, and the screen's 32-bit image is then drawn without conversion.
+void VeskoscreenWidget::ConvertToScreenImage(const gfx::Bitmap& buffer, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uint8_t* from = buffer.Row(y) + area.left() * gfx::Bitmap::kBytesPerPixel;
+        auto* to = reinterpret_cast<uint32_t*>(screenImage_.scanLine(y)) + area.left();
+        for (int x = 0; x < area.width(); ++x, from += gfx::Bitmap::kBytesPerPixel)
+            to[x] = 0xFF000000u | (uint32_t{from[2]} << 16) | (uint32_t{from[1]} << 8) | from[0];
+    }
+}
+
 void VeskoscreenWidget::DrawOnCanvas(const gfx::Bitmap& buffer, gfx::Point at)
 {
     if (painter_ == nullptr || buffer.IsEmpty())
         return;
-    // The buffer's rows are blue-green-red bytes padded to 4: Qt reads them in place. Only the
-    // areas being repainted are converted to the screen's format.
-    const QImage image(buffer.Data(), buffer.Width(), buffer.Height(), buffer.Stride(),
-                       QImage::Format_BGR888);
+    if (screenImage_.size() != QSize(buffer.Width(), buffer.Height()))
+        screenImage_ = QImage(buffer.Width(), buffer.Height(), QImage::Format_RGB32);
     const qreal ratio = devicePixelRatioF();
+    const QRect bufferRect(0, 0, buffer.Width(), buffer.Height());
     for (const QRect& area : paintRegion_) {
         const QRectF source(area.x() * ratio - at.x, area.y() * ratio - at.y, area.width() * ratio,
                             area.height() * ratio);
-        painter_->drawImage(QRectF(area), image, source);
+        ConvertToScreenImage(buffer, source.toAlignedRect().intersected(bufferRect));
+        painter_->drawImage(QRectF(area), screenImage_, source);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "show/ScreenHost.h"
 #include "show/Veskoscreen.h"
 
+#include <QImage>
 #include <QRegion>
 #include <QWidget>
 
@@ -33,6 +34,7 @@ private:
     void InvalidateRect(const gfx::Rect& area) override;
     void Update() override;
     void DrawOnCanvas(const gfx::Bitmap& buffer, gfx::Point at) override;
+    void ConvertToScreenImage(const gfx::Bitmap& buffer, const QRect& area);
 
     std::unique_ptr<TVeskoscreen> screen_;
     // What the component invalidated since the last paint, for its synchronous updates.
@@ -40,6 +42,8 @@ private:
     // The painter and the area of the paint event in progress, for DrawOnCanvas.
     QPainter* painter_ = nullptr;
     QRegion paintRegion_;
+    // The component's buffer in the screen's 32-bit format, converted area by area as painted.
+    QImage screenImage_;
 };
 
 } // namespace platform
