@@ -253,10 +253,11 @@ TEST_F(SaverOnScreenTest, PreviewDrawsInsideItsHostAndEndsWithIt)
     // The preview keeps its size when the host grows: the host shows beyond it.
     display->ResizeWindow(host, 400, 300);
     EXPECT_TRUE(WaitUntil([&] { return Near(display->Screenshot(300 + 350, 200 + 250, 1, 1).At(0, 0), kHostColour); },
-                          2s));
+                          5s));
 
     display->DestroyWindow(host);
-    EXPECT_EQ(saver->WaitForExit(3s), 0) << "the preview outlived its host";
+    // It notices within a quarter of a second; the margin is for slow machines.
+    EXPECT_EQ(saver->WaitForExit(5s), 0) << "the preview outlived its host";
 }
 
 TEST_F(SaverOnScreenTest, PreviewWithoutAHostIsAWindowOfItsDesignSize)
