@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs the tests twice: once as built for use, once
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer. Before them, the transition driver's
+# threads run under ThreadSanitizer and the picture readers are fuzzed for a minute; the whole
+# suite comes last so that its summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,11 +23,6 @@ run_suite() {
   ctest --test-dir "$folder" -j "$jobs" --output-on-failure --timeout 300
 }
 
-echo "== Build and tests"
-run_suite build/ci-release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-echo "== Build and tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build/ci-sanitize -DCMAKE_BUILD_TYPE=Debug -DIMAGESAVER_SANITIZE=ON -DIMAGESAVER_BUILD_BENCH=OFF
 echo "== The transition driver's threads under ThreadSanitizer"
 cmake -S . -B build/ci-tsan -G Ninja -DIMAGESAVER_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DIMAGESAVER_TSAN=ON -DIMAGESAVER_BUILD_BENCH=OFF >/dev/null
@@ -34,3 +31,8 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/ci-tsan -j "$jobs" --output-
   -R '^(MainThreadQueue|Stepping)'
 echo "== Fuzzing the picture readers"
 bash fuzz/run.sh 60
+echo "== Build and tests"
+run_suite build/ci-release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== Build and tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_suite build/ci-sanitize -DCMAKE_BUILD_TYPE=Debug -DIMAGESAVER_SANITIZE=ON -DIMAGESAVER_BUILD_BENCH=OFF
