@@ -4,13 +4,7 @@
 
 namespace {
 
-struct TFoldStyle {
-    int style;
-    TOrientation orientation;
-    TEdge from;
-};
-
-constexpr TFoldStyle kFoldStyles[] = {
+constexpr TEdgeStyle kFoldStyles[] = {
     {14, TOrientation::Horizontal, TEdge::Start}, // wipe from the left
     {15, TOrientation::Horizontal, TEdge::End},   // wipe from the right
     {31, TOrientation::Vertical, TEdge::Start},   // wipe from the top
@@ -41,7 +35,7 @@ TSpanPair FoldStrip(TEdge from, const TAxis& axis)
     return {{edge - fold, edge}, {edge - 2 * fold, edge - fold}};
 }
 
-TPiece FoldPiece(const TFoldStyle& row, const TFrameQuantities& q)
+TPiece FoldPiece(const TEdgeStyle& row, const TFrameQuantities& q)
 {
     TPiece fold = PieceAlong(row.orientation, FoldStrip(row.from, AxisAlong(row.orientation, q)), q);
     fold.mirrorLeftRight = row.orientation == TOrientation::Horizontal;
@@ -49,7 +43,7 @@ TPiece FoldPiece(const TFoldStyle& row, const TFrameQuantities& q)
     return fold;
 }
 
-TPiece WipePiece(const TFoldStyle& row, const TFrameQuantities& q)
+TPiece WipePiece(const TEdgeStyle& row, const TFrameQuantities& q)
 {
     return PieceAlong(row.orientation, InPlace(SpanFromEdge(row.from, AxisAlong(row.orientation, q))), q);
 }
@@ -58,7 +52,7 @@ TPiece WipePiece(const TFoldStyle& row, const TFrameQuantities& q)
 
 void AddFoldStyles(TStyleRegistry& registry)
 {
-    for (const TFoldStyle& row : kFoldStyles) {
+    for (const TEdgeStyle& row : kFoldStyles) {
         registry.Add(row.style, TPieceRecipe([row](const TFrameQuantities& q) {
                          return TPieceList{FoldPiece(row, q), WipePiece(row, q)};
                      }));

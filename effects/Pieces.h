@@ -65,6 +65,13 @@ enum class TOrientation {
     Vertical,   // the transition moves along y; pieces span the full width
 };
 
+// A style that sweeps in from one edge: the folds and the smears.
+struct TEdgeStyle {
+    int style;
+    TOrientation orientation;
+    TEdge from;
+};
+
 [[nodiscard]] inline TAxis AxisAlong(TOrientation orientation, const TFrameQuantities& q)
 {
     return orientation == TOrientation::Horizontal ? HorizontalAxis(q) : VerticalAxis(q);

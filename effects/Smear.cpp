@@ -5,13 +5,7 @@
 
 namespace {
 
-struct TSmearStyle {
-    int style;
-    TOrientation orientation;
-    TEdge from;
-};
-
-constexpr TSmearStyle kSmearStyles[] = {
+constexpr TEdgeStyle kSmearStyles[] = {
     {16, TOrientation::Horizontal, TEdge::Start}, // wipe from the left
     {17, TOrientation::Horizontal, TEdge::End},   // wipe from the right
     {33, TOrientation::Vertical, TEdge::Start},   // wipe from the top
@@ -36,7 +30,7 @@ TSpanPair SmearedRest(TEdge from, const TAxis& axis)
 
 void AddSmearStyles(TStyleRegistry& registry)
 {
-    for (const TSmearStyle& row : kSmearStyles) {
+    for (const TEdgeStyle& row : kSmearStyles) {
         registry.Add(row.style, TPieceRecipe([row](const TFrameQuantities& q) {
                          const TAxis axis = AxisAlong(row.orientation, q);
                          const TSpanPair wipe = InPlace(SpanFromEdge(row.from, axis));
