@@ -15,6 +15,17 @@
 #include <emmintrin.h>
 #endif
 
+// The rotation gathers source pixels with AVX2 where the processor has it. The build targets
+// processors without it, so only the functions that use it are compiled for it, and they are
+// called only after asking the processor.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define IMAGESAVER_ROTATE_GATHER 1
+#define IMAGESAVER_GATHER_TARGET __attribute__((target("avx2")))
+#else
+#define IMAGESAVER_ROTATE_GATHER 0
+#endif
+
 namespace {
 
 // ---- Cross-fade ------------------------------------------------------------------------------
@@ -281,14 +292,14 @@ public:
 
 private:
     // Pixels whose fixed-point source is certainly inside the picture. Away from the last source
-    // row every source pixel can be read as four bytes, which lets four pixels at a time go
-    // through the vector unit.
+    // row every source pixel can be read as four bytes, which lets the vector unit fetch eight
+    // pixels at a time where the processor can gather.
     void RotateInside(const TRotationFrame& frame, const TRowWalk& walk, int32_t y, TXRun inside) const
     {
-#if defined(__SSE2__)
+#if IMAGESAVER_ROTATE_GATHER
         const int64_t lastRowStart = int64_t{frame.Height() - 1} * kOnePixel;
         const TXRun wide = Overlap(inside, RunWithin(walk.v, stepY_, 0, lastRowStart - 1, frame.Width()));
-        if (FitsSixteenBitLanes(frame) && SourceFitsCache(frame) && wide.last - wide.first >= kLanes) {
+        if (CanGather() && FitsSixteenBitLanes(frame) && wide.last - wide.first >= kLanes) {
             RotatePixels<false>(frame, walk, y, {inside.first, wide.first});
             const int64_t blocksEnd = wide.first + (wide.last - wide.first) / kLanes * kLanes;
             RotateInBlocks(frame, walk, y, {wide.first, blocksEnd});
@@ -299,9 +310,16 @@ private:
         RotatePixels<false>(frame, walk, y, inside);
     }
 
-#if defined(__SSE2__)
-    static constexpr int64_t kLanes = 4;
+#if IMAGESAVER_ROTATE_GATHER
+    static constexpr int64_t kLanes = 8;
     static constexpr int64_t kPrefetchRowsAhead = 8;
+
+    // Gathering needs AVX2, which the build does not assume; the processor is asked once.
+    static bool CanGather()
+    {
+        static const bool available = __builtin_cpu_supports("avx2");
+        return available;
+    }
 
     // A source offset is built as x * 3 + y * stride in one multiply-add of 16-bit halves.
     static bool FitsSixteenBitLanes(const TRotationFrame& frame)
@@ -311,117 +329,106 @@ private:
                static_cast<int64_t>(frame.source.stride) <= kLimit;
     }
 
-    // Measured: while the source picture stays in the caches (a full HD frame) the vector path
-    // is about twice as fast; once its reads come from memory (a 4K frame) the plain walk keeps
-    // more of them in flight and is the faster of the two.
-    static bool SourceFitsCache(const TRotationFrame& frame)
-    {
-        constexpr size_t kCachedSourceBytes = size_t{16} << 20;
-        return frame.source.stride * static_cast<size_t>(frame.Height()) <= kCachedSourceBytes;
-    }
-
-    // One coordinate of four neighbouring pixels, split into whole pixels and a 32-bit fraction.
+    // One coordinate of eight neighbouring pixels, split into whole pixels and a 32-bit fraction.
     // The fraction is kept with its top bit flipped so that a signed comparison orders it as
-    // unsigned: SSE2 has no unsigned comparison of 32-bit lanes.
+    // unsigned: AVX2 has no unsigned comparison of 32-bit lanes.
     struct TLanes {
-        __m128i whole;
-        __m128i flippedFraction;
+        __m256i whole;
+        __m256i flippedFraction;
     };
 
-    static TLanes StartLanes(int64_t start, int64_t step)
+    IMAGESAVER_GATHER_TARGET static TLanes StartLanes(int64_t start, int64_t step)
     {
-        alignas(16) int32_t whole[kLanes];
-        alignas(16) uint32_t fraction[kLanes];
+        alignas(32) int32_t whole[kLanes];
+        alignas(32) uint32_t fraction[kLanes];
         for (int64_t lane = 0; lane < kLanes; ++lane) {
             const int64_t value = start + lane * step;
             whole[lane] = static_cast<int32_t>(WholePixel(value));
             fraction[lane] = static_cast<uint32_t>(value) ^ 0x80000000u;
         }
-        return {_mm_load_si128(reinterpret_cast<const __m128i*>(whole)),
-                _mm_load_si128(reinterpret_cast<const __m128i*>(fraction))};
+        return {_mm256_load_si256(reinterpret_cast<const __m256i*>(whole)),
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(fraction))};
     }
 
     // Moves every lane on by `kLanes` pixels, carrying from the fraction into the whole part
     // exactly as the 64-bit walk does.
-    static void AdvanceLanes(TLanes& lanes, __m128i wholeStep, __m128i fractionStep)
+    IMAGESAVER_GATHER_TARGET static void AdvanceLanes(TLanes& lanes, __m256i wholeStep, __m256i fractionStep)
     {
-        const __m128i before = lanes.flippedFraction;
-        lanes.flippedFraction = _mm_add_epi32(before, fractionStep);
-        const __m128i carried = _mm_cmpgt_epi32(before, lanes.flippedFraction); // -1 where it wrapped
-        lanes.whole = _mm_sub_epi32(_mm_add_epi32(lanes.whole, wholeStep), carried);
+        const __m256i before = lanes.flippedFraction;
+        lanes.flippedFraction = _mm256_add_epi32(before, fractionStep);
+        const __m256i carried = _mm256_cmpgt_epi32(before, lanes.flippedFraction); // -1 where it wrapped
+        lanes.whole = _mm256_sub_epi32(_mm256_add_epi32(lanes.whole, wholeStep), carried);
     }
 
     // The lanes whose fraction lies within the margin of a rounding tie, as NearTie decides it.
-    [[nodiscard]] __m128i NearTieLanes(const TLanes& lanes) const
+    [[nodiscard]] IMAGESAVER_GATHER_TARGET __m256i NearTieLanes(const TLanes& lanes) const
     {
-        const __m128i shifted = _mm_add_epi32(lanes.flippedFraction, _mm_set1_epi32(static_cast<int32_t>(margin_)));
+        const __m256i shifted =
+            _mm256_add_epi32(lanes.flippedFraction, _mm256_set1_epi32(static_cast<int32_t>(margin_)));
         const auto threshold = static_cast<int32_t>(2 * margin_ + 1 - 0x80000000u);
-        return _mm_cmpgt_epi32(_mm_set1_epi32(threshold), shifted);
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(threshold), shifted);
     }
 
-    // Four pixels per step: their source offsets come from the vector unit, and a block with a
-    // pixel near a rounding tie goes through the scalar walk, which settles it exactly.
-    void RotateInBlocks(const TRotationFrame& frame, const TRowWalk& walk, int32_t y, TXRun run) const
-    {
-        const int64_t blockStepX = kLanes * stepX_;
-        const int64_t blockStepY = kLanes * stepY_;
-        const __m128i wholeStepX = _mm_set1_epi32(static_cast<int32_t>(blockStepX >> kFractionBits));
-        const __m128i fractionStepX = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(blockStepX)));
-        const __m128i wholeStepY = _mm_set1_epi32(static_cast<int32_t>(blockStepY >> kFractionBits));
-        const __m128i fractionStepY = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(blockStepY)));
-        const auto stride = static_cast<int32_t>(frame.source.stride);
-        const __m128i bytesPerStep = _mm_set1_epi32(3 | (stride << 16));
-        TLanes u = StartLanes(walk.u + run.first * stepX_, stepX_);
-        TLanes v = StartLanes(walk.v + run.first * stepY_, stepY_);
-        const int64_t aheadBytes = PrefetchDistance(frame);
-        const uint8_t* pixels = frame.source.pixels;
-        uint8_t* target = frame.display.Row(y) + 3 * run.first;
-        for (int64_t x = run.first; x < run.last; x += kLanes, target += 3 * kLanes) {
-            const __m128i nearTie = _mm_or_si128(NearTieLanes(u), NearTieLanes(v));
-            if (_mm_movemask_epi8(nearTie) != 0) {
-                RotatePixels<false>(frame, walk, y, {x, x + kLanes});
-            } else {
-                const __m128i packed = _mm_or_si128(u.whole, _mm_slli_epi32(v.whole, 16));
-                alignas(16) int32_t offsets[kLanes];
-                _mm_store_si128(reinterpret_cast<__m128i*>(offsets), _mm_madd_epi16(packed, bytesPerStep));
-                PrefetchAhead(pixels, offsets[0] + aheadBytes);
-                CopyBlock(target, pixels, offsets);
-            }
-            AdvanceLanes(u, wholeStepX, fractionStepX);
-            AdvanceLanes(v, wholeStepY, fractionStepY);
-        }
-    }
-
-    // A few rows further down the tile the source lies, near enough, a fixed number of bytes away
-    // from where it lies now: one step down a row moves it by (-sin a, cos a).
+    // A few rows further down the source lies, near enough, a fixed number of bytes away from
+    // where it lies now: one step down a row moves it by (-sin a, cos a).
     [[nodiscard]] int64_t PrefetchDistance(const TRotationFrame& frame) const
     {
         return 3 * ((-kPrefetchRowsAhead * stepY_) >> kFractionBits) +
                static_cast<int64_t>(frame.source.stride) * ((kPrefetchRowsAhead * stepX_) >> kFractionBits);
     }
 
-    // Asks for the source that the row kPrefetchRowsAhead below will read here: every row of a
-    // tile reads some source lines that no row above it touched, and these then arrive in time. The address may lie outside the picture near its edges; a prefetch never faults,
+    // Asks for the source that the row kPrefetchRowsAhead below will read here. A row reads one
+    // short piece from each of many source rows, far too many streams for the processor to
+    // follow on its own; most source lines are first needed by a row below, so they then arrive
+    // in time. The address may lie outside the picture near its edges: a prefetch never faults,
     // and the sum is formed as an integer so that no pointer leaves its object.
     static void PrefetchAhead(const uint8_t* pixels, int64_t offset)
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(pixels) + static_cast<uintptr_t>(offset);
         __builtin_prefetch(reinterpret_cast<const void*>(address));
-        // Four pixels span twelve bytes, which can reach into the next cache line.
-        __builtin_prefetch(reinterpret_cast<const void*>(address + 6));
     }
 
-    // Each pixel but the last is moved as four bytes; the fourth lands on the next pixel of the
-    // block, which is written straight after. Reading four bytes is safe because no source
-    // pixel here lies in the last row.
-    static void CopyBlock(uint8_t* target, const uint8_t* pixels, const int32_t* offsets)
+    // Eight pixels per step: their source offsets come from the vector unit, one gather reads
+    // them as four bytes each, and two shuffles close the gaps to eight three-byte pixels. A block
+    // with a pixel near a rounding tie goes through the scalar walk, which settles it exactly.
+    IMAGESAVER_GATHER_TARGET void RotateInBlocks(const TRotationFrame& frame, const TRowWalk& walk, int32_t y,
+                                                 TXRun run) const
     {
-        for (int64_t lane = 0; lane + 1 < kLanes; ++lane) {
-            uint32_t bytes;
-            std::memcpy(&bytes, pixels + offsets[lane], 4);
-            std::memcpy(target + 3 * lane, &bytes, 4);
+        const int64_t blockStepX = kLanes * stepX_;
+        const int64_t blockStepY = kLanes * stepY_;
+        const __m256i wholeStepX = _mm256_set1_epi32(static_cast<int32_t>(blockStepX >> kFractionBits));
+        const __m256i fractionStepX = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(blockStepX)));
+        const __m256i wholeStepY = _mm256_set1_epi32(static_cast<int32_t>(blockStepY >> kFractionBits));
+        const __m256i fractionStepY = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(blockStepY)));
+        const auto stride = static_cast<int32_t>(frame.source.stride);
+        const __m256i bytesPerStep = _mm256_set1_epi32(3 | (stride << 16));
+        // Within each half, the three colour bytes of its four pixels to the front...
+        const __m256i dropFourthBytes = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, //
+                                                         0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+        // ...and the two halves' twelve bytes side by side.
+        const __m256i joinHalves = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+        TLanes u = StartLanes(walk.u + run.first * stepX_, stepX_);
+        TLanes v = StartLanes(walk.v + run.first * stepY_, stepY_);
+        const auto* pixels = reinterpret_cast<const int*>(frame.source.pixels);
+        uint8_t* target = frame.display.Row(y) + 3 * run.first;
+        const int64_t aheadBytes = PrefetchDistance(frame);
+        for (int64_t x = run.first; x < run.last; x += kLanes, target += 3 * kLanes) {
+            const __m256i nearTie = _mm256_or_si256(NearTieLanes(u), NearTieLanes(v));
+            if (!_mm256_testz_si256(nearTie, nearTie)) {
+                RotatePixels<false>(frame, walk, y, {x, x + kLanes});
+            } else {
+                const __m256i packed = _mm256_or_si256(u.whole, _mm256_slli_epi32(v.whole, 16));
+                const __m256i offsets = _mm256_madd_epi16(packed, bytesPerStep);
+                const __m256i gathered = _mm256_i32gather_epi32(pixels, offsets, 1);
+                PrefetchAhead(frame.source.pixels, _mm256_cvtsi256_si32(offsets) + aheadBytes);
+                const __m256i colours =
+                    _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(gathered, dropFourthBytes), joinHalves);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm256_castsi256_si128(colours));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(target + 16), _mm256_extracti128_si256(colours, 1));
+            }
+            AdvanceLanes(u, wholeStepX, fractionStepX);
+            AdvanceLanes(v, wholeStepY, fractionStepY);
         }
-        std::memcpy(target + 3 * (kLanes - 1), pixels + offsets[kLanes - 1], 3);
     }
 #endif
 
@@ -453,9 +460,12 @@ private:
 };
 
 // At steep angles neighbouring pixels of a row read from different source rows; walking the
-// frame in tiles keeps the source rows one tile reads few enough to stay in the caches.
-constexpr int32_t kTileRows = 32;
-constexpr int64_t kTileColumns = 128;
+// frame in tiles keeps the source rows one tile reads few enough to stay in the caches. At
+// shallow angles, where the frame spends most of its time, long tile rows are what matters: the
+// display is written in long runs, and a source line is read again by the next few rows while it
+// is still cached. Measured on full HD and 4K frames, these sizes serve both.
+constexpr int32_t kTileRows = 16;
+constexpr int64_t kTileColumns = 512;
 
 void RotateInFixedPoint(const TRotationFrame& frame, const TTurn& turn)
 {

@@ -70,7 +70,8 @@ struct TSize {
     int32_t height;
 };
 
-constexpr TSize kOddSizes[] = {{37, 23}, {101, 7}, {1, 1}, {23, 37}, {13, 64}};
+// The last one spans more than one tile of the rotation's walk in both directions.
+constexpr TSize kOddSizes[] = {{37, 23}, {101, 7}, {1, 1}, {23, 37}, {13, 64}, {531, 37}};
 constexpr int32_t kProgressValues[] = {0, 1, 13, 30, 50, 64, 77, 99, 100};
 
 // Runs one pixel-mode style the way the frame pipeline does: the display starts as OldFrame, the
