@@ -1,6 +1,7 @@
 #include "show/AnimateThread.h"
 
 #include "platform/ThreadPriority.h"
+#include "show/StepSchedule.h"
 #include "show/Veskoscreen.h"
 
 // The component's priorities name the platform's levels in the same order.
@@ -8,8 +9,8 @@ static_assert(static_cast<int>(platform::ThreadPriorityLevel::Idle) == tpIdle);
 static_assert(static_cast<int>(platform::ThreadPriorityLevel::Normal) == tpNormal);
 static_assert(static_cast<int>(platform::ThreadPriorityLevel::TimeCritical) == tpTimeCritical);
 
-TAnimateThread::TAnimateThread(TCustomVeskoscreen& target)
-    : Target(target), priority_(target.ThreadPriority)
+TAnimateThread::TAnimateThread(TCustomVeskoscreen& target, uint32_t scheduleStart)
+    : Target(target), priority_(target.ThreadPriority), scheduleStart_(scheduleStart)
 {
     thread_ = std::thread([this] { Execute(); });
 }
@@ -32,8 +33,8 @@ void TAnimateThread::Execute()
 void TAnimateThread::StepLoop()
 {
     platform::Clock& clock = Target.clock_;
+    TStepSchedule schedule(scheduleStart_);
     while (!terminated_) {
-        const uint32_t stepStart = clock.TickCount();
         TCustomVeskoscreen::TStepResult step;
         try {
             Target.mainThread_.RunOnMainThread([this, &step] { step = Target.SyncStep(*this); });
@@ -44,9 +45,7 @@ void TAnimateThread::StepLoop()
         }
         if (!step.goOn)
             return;
-        // Unsigned subtraction: a wrap of the tick count is harmless.
-        const uint32_t elapsed = clock.TickCount() - stepStart;
-        if (elapsed < step.delay)
-            clock.Sleep(step.delay - elapsed);
+        if (const uint32_t wait = schedule.NextStepIn(step.delay, clock.TickCount()); wait > 0)
+            clock.Sleep(wait);
     }
 }

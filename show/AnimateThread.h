@@ -12,8 +12,8 @@ class TCustomVeskoscreen;
 // component then destroys it, which joins the already finished thread.
 class TAnimateThread {
 public:
-    // Starts the thread at once.
-    explicit TAnimateThread(TCustomVeskoscreen& target);
+    // Starts the thread at once. Its steps are due Delay apart from `scheduleStart`, a tick count.
+    TAnimateThread(TCustomVeskoscreen& target, uint32_t scheduleStart);
     ~TAnimateThread();
 
     TAnimateThread(const TAnimateThread&) = delete;
@@ -30,6 +30,7 @@ private:
 
     // Read on the main thread at construction: the worker never reads the component's fields.
     const uint8_t priority_;
+    const uint32_t scheduleStart_;
     std::atomic<bool> terminated_ = false;
     std::thread thread_; // last, so it starts on a fully built object
 };

@@ -4,6 +4,7 @@
 #include "platform/gfx/MulDiv.h"
 #include "platform/gfx/Raster.h"
 #include "show/ScopedFlag.h"
+#include "show/StepSchedule.h"
 
 #include <algorithm>
 
@@ -11,11 +12,14 @@ void TCustomVeskoscreen::Execute()
 {
     if (busy_ || !picture_.HasGraphic())
         return;
+    // The steps are scheduled from here, so the time taken to prepare the frames comes off the
+    // first waits instead of lengthening the transition.
+    const uint32_t start = clock_.TickCount();
     busy_ = true;
     try {
         PrepareFrames();
         if (!manual_)
-            Animate();
+            Animate(start);
     } catch (...) {
         newFrame_.reset();
         oldFrame_.reset();
@@ -119,7 +123,7 @@ bool TCustomVeskoscreen::TransitionAtEnd() const
     return Reverse ? progress_ == 0 : progress_ == 100;
 }
 
-void TCustomVeskoscreen::Animate()
+void TCustomVeskoscreen::Animate(uint32_t scheduleStart)
 {
     // A zero-size picture (one whose decoding failed half-way) has no frames to step through;
     // the control now shows only its background, and the transition is over.
@@ -130,12 +134,12 @@ void TCustomVeskoscreen::Animate()
         return;
     }
     if (Threaded)
-        StartWorker();
+        StartWorker(scheduleStart);
     else
-        RunUnthreadedLoop();
+        RunUnthreadedLoop(scheduleStart);
 }
 
-void TCustomVeskoscreen::StartWorker()
+void TCustomVeskoscreen::StartWorker(uint32_t scheduleStart)
 {
     // A worker that stopped for manual mode may not have been handled yet; it is no longer
     // current and will end on its own.
@@ -143,7 +147,7 @@ void TCustomVeskoscreen::StartWorker()
         worker_->Terminate();
     // Room first: once the thread runs, failing to keep it would leave nobody to join it.
     workers_.reserve(workers_.size() + 1);
-    workers_.push_back(std::make_unique<TAnimateThread>(*this));
+    workers_.push_back(std::make_unique<TAnimateThread>(*this, scheduleStart));
     worker_ = workers_.back().get();
 }
 
@@ -170,27 +174,29 @@ void TCustomVeskoscreen::WorkerEnded(const TAnimateThread* ended)
         FinishTransition();
 }
 
-void TCustomVeskoscreen::RunUnthreadedLoop()
+void TCustomVeskoscreen::RunUnthreadedLoop(uint32_t scheduleStart)
 {
+    TStepSchedule schedule(scheduleStart);
     bool finished = false;
     do {
-        const uint32_t stepStart = clock_.TickCount();
         SetProgress(NextProgress());
         finished = TransitionAtEnd();
         if (!finished)
-            WaitUntilNextStep(stepStart);
+            WaitUntilNextStep(schedule.NextStepIn(Delay, clock_.TickCount()));
     } while (!finished && !SteppingInterrupted());
     // A Stop from an event handler of the last step has already ended the transition.
     if (finished && busy_)
         FinishTransition();
 }
 
-void TCustomVeskoscreen::WaitUntilNextStep(uint32_t stepStart)
+void TCustomVeskoscreen::WaitUntilNextStep(uint32_t wait)
 {
-    // Events are served at least once per step, so even a Delay of 0 keeps the interface alive.
+    // Events are served at least once per step, so even a step that is due at once keeps the
+    // interface alive.
+    const uint32_t waitStart = clock_.TickCount();
     do
         mainThread_.ProcessPendingEvents();
-    while (clock_.TickCount() - stepStart <= Delay && !SteppingInterrupted());
+    while (clock_.TickCount() - waitStart < wait && !SteppingInterrupted());
 }
 
 void TCustomVeskoscreen::FinishTransition()
@@ -241,5 +247,5 @@ void TCustomVeskoscreen::SetManual(bool value)
     if (!busy_)
         progress_ = Reverse ? 100 : 0;
     else if (!manual_)
-        Animate();
+        Animate(clock_.TickCount());
 }

@@ -231,7 +231,8 @@ protected:
     void KeepLastPicture();
     void PadPicture();
 
-    void Animate();
+    // Starts stepping; the steps are due Delay apart from `scheduleStart`, a tick count.
+    void Animate(uint32_t scheduleStart);
     void PrepareFrames();
     void FinishTransition();
     void DrawFrame();
@@ -250,9 +251,9 @@ private:
     TStepResult SyncStep(const TAnimateThread& caller);
     // Main thread: the termination handling of `ended`, posted by the worker as its last act.
     void WorkerEnded(const TAnimateThread* ended);
-    void StartWorker();
-    void RunUnthreadedLoop();
-    void WaitUntilNextStep(uint32_t stepStart);
+    void StartWorker(uint32_t scheduleStart);
+    void RunUnthreadedLoop(uint32_t scheduleStart);
+    void WaitUntilNextStep(uint32_t wait);
     [[nodiscard]] bool SteppingInterrupted() const { return !busy_ || manual_ || stopping_; }
     [[nodiscard]] int32_t NextProgress() const;
     [[nodiscard]] bool TransitionAtEnd() const;

@@ -105,22 +105,46 @@ TEST_P(TransitionDriverTest, EveryFrameIsRepaintedBeforeTheNextStep)
     EXPECT_EQ(host.Screen, gfx::Bitmap(40, 30, kNew));
 }
 
-TEST_P(TransitionDriverTest, StepsFollowEachOtherByDelayHoweverLongTheDrawingTakes)
+// Steps are due Delay apart from the start of stepping: a frame's drawing time comes off the wait
+// after it, and a step that falls behind is followed at once by the next until the schedule is
+// met again, so the transition keeps its length.
+TEST_P(TransitionDriverTest, StepsKeepToTheirScheduleHoweverLongTheDrawingTakes)
 {
-    screen->SetStep(25);
+    screen->SetStep(20);
     screen->Delay = 30;
     std::vector<uint32_t> stepTimes;
-    screen->OnProgress = [&](TCustomVeskoscreen&) {
+    screen->OnProgress = [&](TCustomVeskoscreen& sender) {
         stepTimes.push_back(clock.TickCount());
-        clock.Advance(10); // a slow frame: the wait after it is shorter by as much
+        clock.Advance(sender.Progress() == 40 ? 50 : 10); // every frame is slow, the second very slow
     };
     RunTransition();
-    ASSERT_EQ(stepTimes.size(), 4u);
-    for (size_t i = 1; i < stepTimes.size(); ++i) {
-        const uint32_t interval = stepTimes[i] - stepTimes[i - 1];
-        EXPECT_GE(interval, 30u);
-        EXPECT_LE(interval, 33u); // the clock also moves a little on every reading
-    }
+    ASSERT_EQ(stepTimes.size(), 5u);
+    const double first = stepTimes[0];
+    // The clock also moves a little on every reading, hence the tolerance.
+    EXPECT_NEAR(stepTimes[1] - first, 30, 3);
+    EXPECT_NEAR(stepTimes[2] - first, 80, 6);  // due at 60, but the slow frame ended at 80
+    EXPECT_NEAR(stepTimes[3] - first, 90, 9);  // due at 90: behind by the readings, so at once
+    EXPECT_NEAR(stepTimes[4] - first, 120, 3); // on time again
+}
+
+// The schedule counts from Execute: the time taken to prepare the frames comes off the first wait.
+TEST_P(TransitionDriverTest, PreparingTheFramesComesOffTheFirstWait)
+{
+    screen->SetStep(50);
+    RunTransition(); // Progress now stands at 100, so the next start first draws the frame at 0
+    screen->Delay = 30;
+    std::vector<uint32_t> stepTimes;
+    screen->OnProgress = [&](TCustomVeskoscreen& sender) {
+        if (sender.Progress() == 0)
+            clock.Advance(20); // a slow preparation
+        else
+            stepTimes.push_back(clock.TickCount());
+    };
+    const double start = clock.TickCount();
+    RunTransition();
+    ASSERT_EQ(stepTimes.size(), 2u);
+    EXPECT_NEAR(stepTimes[0] - start, 20, 4); // late, so at once
+    EXPECT_NEAR(stepTimes[1] - start, 30, 4); // 30 after Execute, not after the first step
 }
 
 TEST_P(TransitionDriverTest, ForwardAfterForwardRestartsFromZeroAndReverseAfterForwardDoesNot)
