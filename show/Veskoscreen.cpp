@@ -197,9 +197,14 @@ void TCustomVeskoscreen::Paint()
 {
     const gfx::Rect client = ClientRect();
     paintBuffer_.SetSize(client.Width(), client.Height());
-    gfx::Fill(paintBuffer_, client, color_);
-    if (bgPicture_.HasGraphic())
-        DrawBackground(client);
+    // The image is opaque: where it covers the whole buffer, Color and the background picture
+    // would only be painted over, and a full-screen picture would cost two more passes a frame.
+    const bool imageCoversClient = !displayBitmap_.IsEmpty() && ImageScreenRect().Encloses(client);
+    if (!imageCoversClient) {
+        gfx::Fill(paintBuffer_, client, color_);
+        if (bgPicture_.HasGraphic())
+            DrawBackground(client);
+    }
     if (!displayBitmap_.IsEmpty()) {
         if (stretch_)
             gfx::CopyScaled(paintBuffer_, StretchTarget(), displayBitmap_, displayBitmap_.Bounds());

@@ -70,6 +70,11 @@ struct Rect {
     {
         return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
     }
+    // Whether every point of `r` lies inside this rectangle.
+    [[nodiscard]] constexpr bool Encloses(const Rect& r) const
+    {
+        return r.left >= left && r.right <= right && r.top >= top && r.bottom <= bottom;
+    }
 
     friend bool operator==(const Rect&, const Rect&) = default;
     friend std::ostream& operator<<(std::ostream& out, const Rect& r)

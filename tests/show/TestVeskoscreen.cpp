@@ -175,6 +175,26 @@ TEST_F(VeskoscreenTest, TiledBackgroundStartsAtTheCornerAndCoversTheClient)
     EXPECT_EQ(host.Screen.PixelAt(199, 99), kGreen);
 }
 
+// Beneath an image that covers the client nothing else is painted; one pixel less, and the
+// background must show there again rather than what the covering image left in the buffer.
+TEST_F(VeskoscreenTest, BackgroundShowsWhereverTheImageLeavesRoom)
+{
+    SetClient(200, 100);
+    TPicture background;
+    background.SetBitmap(gfx::Bitmap(64, 64, kGreen));
+    screen.SetBgPicture(&background);
+    struct Case {
+        int32_t width, height;
+        gfx::ColorRef lastCorner;
+    };
+    for (const Case c : {Case{200, 100, kRed}, Case{199, 100, kGreen}, Case{200, 99, kGreen}, Case{200, 100, kRed}}) {
+        ShowPicture(c.width, c.height, kRed);
+        host.Paint();
+        EXPECT_EQ(host.Screen.PixelAt(0, 0), kRed) << c.width << "x" << c.height;
+        EXPECT_EQ(host.Screen.PixelAt(199, 99), c.lastCorner) << c.width << "x" << c.height;
+    }
+}
+
 TEST_F(VeskoscreenTest, CentredAndStretchedBackgrounds)
 {
     SetClient(100, 100);
