@@ -1,7 +1,8 @@
 // Two figures of a running slideshow on a 1920 x 1080 screen, with the real timers, worker and
 // widget (offscreen): how long a transition at speed 3 (25 steps, 30 ms apart, nominally
 // 750 ms) really lasts, and how much CPU the saver uses while it waits between transitions.
-// It reports and never fails; run it on an otherwise quiet machine.
+// It reports and never fails; run it on an otherwise quiet machine. Another screen size can be
+// given as WIDTHxHEIGHT, e.g. 3840x2160.
 
 #include "platform/Clock.h"
 #include "platform/qt/QtMainThread.h"
@@ -20,12 +21,15 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+struct ScreenSize {
+    int width = 1920;
+    int height = 1080;
+};
 constexpr double kNominalMs = 750.0;
 constexpr int kTransitions = 4;
 
@@ -34,17 +38,21 @@ constexpr int kTransitions = 4;
 // The transition is timed from the end of loading, when the runner starts it.
 class ScreenSizedPictures final : public TPictureFiles {
 public:
-    ScreenSizedPictures(TVeskoscreen& screen, QElapsedTimer& transition) : screen_(screen), transition_(transition) {}
+    ScreenSizedPictures(TVeskoscreen& screen, ScreenSize size, QElapsedTimer& transition)
+        : screen_(screen), size_(size), transition_(transition)
+    {
+    }
     void LoadPicture(const std::string&) override
     {
         shade_ = static_cast<uint8_t>(shade_ + 97);
-        screen_.Picture().SetBitmap(gfx::Bitmap(kWidth, kHeight, gfx::MakeColor(shade_, 80, 255 - shade_)));
+        screen_.Picture().SetBitmap(gfx::Bitmap(size_.width, size_.height, gfx::MakeColor(shade_, 80, 255 - shade_)));
         transition_.start();
     }
     void LoadImageFile(TPicture&, const std::string&) override {}
 
 private:
     TVeskoscreen& screen_;
+    ScreenSize size_;
     QElapsedTimer& transition_;
     uint8_t shade_ = 0;
 };
@@ -54,6 +62,18 @@ double ProcessCpuMs()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+std::optional<ScreenSize> SizeFromArguments(int argc, char** argv)
+{
+    ScreenSize size;
+    if (argc < 2)
+        return size;
+    char rest = 0;
+    if (std::sscanf(argv[1], "%dx%d%c", &size.width, &size.height, &rest) != 2 || size.width <= 0 ||
+        size.height <= 0)
+        return std::nullopt;
+    return size;
 }
 
 void RunEventsFor(int milliseconds)
@@ -69,6 +89,12 @@ int main(int argc, char** argv)
 {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::optional<ScreenSize> requested = SizeFromArguments(argc, argv);
+    if (!requested) {
+        std::fprintf(stderr, "usage: bench_transition [WIDTHxHEIGHT]\n");
+        return 2;
+    }
+    const ScreenSize size = *requested;
     QApplication application(argc, argv);
     platform::QtMainThread mainThread;
     platform::SystemClock clock;
@@ -86,10 +112,10 @@ int main(int argc, char** argv)
     Settings.Transitions.set(1);
 
     platform::VeskoscreenWidget widget(mainThread, clock, {});
-    widget.resize(kWidth, kHeight);
+    widget.resize(size.width, size.height);
     widget.show();
     QElapsedTimer transition;
-    ScreenSizedPictures pictures(widget.Screen(), transition);
+    ScreenSizedPictures pictures(widget.Screen(), size, transition);
     TRunVeskoscreen runner(widget.Screen(), pictures, timers, false);
 
     std::vector<double> durations;
@@ -112,7 +138,7 @@ int main(int argc, char** argv)
         idleCpu.push_back((ProcessCpuMs() - cpuBefore) / 1.5);
     }
 
-    std::printf("transition at speed 3 on %dx%d (nominal %.0f ms; goal: at most 10%% longer)\n", kWidth, kHeight,
+    std::printf("transition at speed 3 on %dx%d (nominal %.0f ms; goal: at most 10%% longer)\n", size.width, size.height,
                 kNominalMs);
     for (const double ms : durations)
         std::printf("  %.1f ms  (%.3f of nominal)\n", ms, ms / kNominalMs);
