@@ -6,6 +6,23 @@
 
 namespace platform {
 
+namespace {
+
+// Converting the repainted area is one of the larger costs of a transition frame on a large
+// screen. Where the processor has AVX2 the compiler turns this loop into vector shuffles, about
+// twice as fast; the build targets processors without it, so GCC builds both versions and the
+// loader picks the one the processor can run.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void ConvertRow(const uint8_t* __restrict from, uint32_t* __restrict to, int count)
+{
+    for (int x = 0; x < count; ++x, from += gfx::Bitmap::kBytesPerPixel)
+        to[x] = 0xFF000000u | (uint32_t{from[2]} << 16) | (uint32_t{from[1]} << 8) | from[0];
+}
+
+} // namespace
+
 VeskoscreenWidget::VeskoscreenWidget(MainThread& mainThread, Clock& clock, TShowServices showServices,
                                      QWidget* parent)
     : QWidget(parent), screen_(std::make_unique<TVeskoscreen>(mainThread, clock, showServices))
@@ -69,15 +86,13 @@ void VeskoscreenWidget::Update()
         repaint(pending_);
 }
 
-// Qt's own conversion from three-byte pixels is a slow general path; this one is a plain loop the
-// compiler vectorises, and the screen's 32-bit image is then drawn without conversion.
+// Qt's own conversion from three-byte pixels is a slow general path; converting here, row by row,
+// leaves Qt a 32-bit image that it draws without conversion.
 void VeskoscreenWidget::ConvertToScreenImage(const gfx::Bitmap& buffer, const QRect& area)
 {
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        const uint8_t* from = buffer.Row(y) + area.left() * gfx::Bitmap::kBytesPerPixel;
-        auto* to = reinterpret_cast<uint32_t*>(screenImage_.scanLine(y)) + area.left();
-        for (int x = 0; x < area.width(); ++x, from += gfx::Bitmap::kBytesPerPixel)
-            to[x] = 0xFF000000u | (uint32_t{from[2]} << 16) | (uint32_t{from[1]} << 8) | from[0];
+        ConvertRow(buffer.Row(y) + area.left() * gfx::Bitmap::kBytesPerPixel,
+                   reinterpret_cast<uint32_t*>(screenImage_.scanLine(y)) + area.left(), area.width());
     }
 }
 

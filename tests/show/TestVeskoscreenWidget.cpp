@@ -21,17 +21,30 @@ TEST(VeskoscreenWidget, ShowsATransitionOnTheWidgetInTrueColours)
     platform::SystemClock clock;
 
     platform::VeskoscreenWidget widget(mainThread, clock, {});
-    widget.resize(64, 48);
+    // A width that is no multiple of a vector's pixels, so the ends of rows are converted too.
+    widget.resize(67, 49);
     widget.show();
     TVeskoscreen& screen = widget.Screen();
     screen.SetAlign(alClient);
     screen.SetColor(gfx::MakeColor(0, 0, 0));
-    ASSERT_EQ(screen.ClientRect(), (gfx::Rect{0, 0, 64, 48}));
+    ASSERT_EQ(screen.ClientRect(), (gfx::Rect{0, 0, 67, 49}));
 
-    // Distinct red, green and blue bytes show that the buffer's byte order reaches Qt intact.
-    const gfx::ColorRef colour = gfx::MakeColor(250, 120, 10);
+    // Red, green and blue bytes that differ from each other and from pixel to pixel show that
+    // every pixel reaches Qt in place and in its byte order.
+    const auto colourAt = [](int x, int y) {
+        return QColor(3 * x, 5 * y, 255 - 2 * x - y);
+    };
+    gfx::Bitmap pattern(67, 49);
+    for (int y = 0; y < 49; ++y) {
+        for (int x = 0; x < 67; ++x) {
+            const QColor colour = colourAt(x, y);
+            pattern.SetPixel(x, y,
+                             gfx::MakeColor(static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
+                                            static_cast<uint8_t>(colour.blue())));
+        }
+    }
     TPicture picture;
-    picture.SetBitmap(gfx::Bitmap(64, 48, colour));
+    picture.SetBitmap(pattern);
     screen.SetPicture(&picture);
     screen.Style = 1;
     screen.SetStep(50);
@@ -44,8 +57,10 @@ TEST(VeskoscreenWidget, ShowsATransitionOnTheWidgetInTrueColours)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     const QImage shown = widget.grab().toImage();
-    EXPECT_EQ(shown.pixelColor(0, 0), QColor(250, 120, 10));
-    EXPECT_EQ(shown.pixelColor(63, 47), QColor(250, 120, 10));
+    for (int y = 0; y < 49; ++y) {
+        for (int x = 0; x < 67; ++x)
+            ASSERT_EQ(shown.pixelColor(x, y), colourAt(x, y)) << x << ", " << y;
+    }
 }
 
 } // namespace
