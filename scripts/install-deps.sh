@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, when any is missing.
-# Runs apt-get as root, or through sudo; does nothing when everything is there already.
+# Runs apt-get as root, or through sudo; does nothing when everything is there already. apt-get
+# speaks only when it fails: its full output goes to a log file whose name is printed then.
 set -euo pipefail
 
 packages=(
@@ -28,6 +29,14 @@ else
   echo "Missing packages: ${missing[*]}; install them as root (apt-get install)." >&2
   exit 1
 fi
-echo "Installing: ${missing[*]}"
-"${run[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${run[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+log=$(mktemp "${TMPDIR:-/tmp}/imagesaver-apt-XXXXXX.log")
+echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
+if ! { "${run[@]}" apt-get update -qq &&
+       DEBIAN_FRONTEND=noninteractive "${run[@]}" apt-get install -y -qq --no-install-recommends \
+         "${missing[@]}"; } >"$log" 2>&1; then
+  tail -n 30 "$log" >&2
+  echo "apt-get failed; its whole output is in $log" >&2
+  exit 1
+fi
+rm -f "$log"

@@ -3,6 +3,8 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer. Before them, the transition driver's
 # threads run under ThreadSanitizer and the picture readers are fuzzed for a minute; the whole
 # suite comes last so that its summary closes the output.
+# Each step prints a line or two; the full output of every build and test run is in a log file
+# in its build folder, and a failing step prints the part that tells why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,20 +17,54 @@ chmod 700 "$runtime"
 export XDG_RUNTIME_DIR="$runtime"
 jobs=$(nproc)
 
+# configure FOLDER CMAKE_ARGS...
+configure() {
+  local folder=$1
+  shift
+  mkdir -p "$folder"
+  cmake -S . -B "$folder" -G Ninja -DIMAGESAVER_WERROR=ON "$@" >"$folder/configure.log" 2>&1 ||
+    { cat "$folder/configure.log" >&2; return 1; }
+}
+
+# build FOLDER [TARGET...]: on failure shows the compiler's complaints.
+build() {
+  local folder=$1
+  shift
+  if ! ninja -C "$folder" -j "$jobs" "$@" >"$folder/build.log" 2>&1; then
+    grep -E -A 12 "error|FAILED" "$folder/build.log" | head -n 80 >&2
+    echo "build failed; the whole output is in $folder/build.log" >&2
+    return 1
+  fi
+}
+
+# run_tests FOLDER CTEST_ARGS...: one summary line; on failure the failed tests' own output.
+run_tests() {
+  local folder=$1
+  shift
+  local log="$folder/ctest.log"
+  if ctest --test-dir "$folder" -j "$jobs" --timeout 300 "$@" >"$log" 2>&1; then
+    echo "   $(grep -E 'tests passed' "$log")  ($(grep -E 'Total Test time' "$log" | sed 's/.*= *//'); log in $log)"
+    return 0
+  fi
+  sed -n '/The following tests FAILED/,$p' "$log" >&2
+  echo "-- output of the failed tests, run again:" >&2
+  ctest --test-dir "$folder" --timeout 300 --rerun-failed --output-on-failure 2>&1 | tail -n 200 >&2 || true
+  echo "tests failed; the whole output is in $log" >&2
+  return 1
+}
+
 run_suite() {
   local folder=$1
   shift
-  cmake -S . -B "$folder" -G Ninja -DIMAGESAVER_WERROR=ON -DIMAGESAVER_BUILD_BENCH=ON "$@" >/dev/null
-  ninja -C "$folder" -j "$jobs"
-  ctest --test-dir "$folder" -j "$jobs" --output-on-failure --timeout 300
+  configure "$folder" -DIMAGESAVER_BUILD_BENCH=ON "$@"
+  build "$folder"
+  run_tests "$folder"
 }
 
 echo "== The transition driver's threads under ThreadSanitizer"
-cmake -S . -B build/ci-tsan -G Ninja -DIMAGESAVER_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DIMAGESAVER_TSAN=ON -DIMAGESAVER_BUILD_BENCH=OFF >/dev/null
-ninja -C build/ci-tsan -j "$jobs" show_main_thread_test show_transition_driver_test
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/ci-tsan -j "$jobs" --output-on-failure --timeout 300 \
-  -R '^(MainThreadQueue|Stepping)'
+configure build/ci-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIMAGESAVER_TSAN=ON -DIMAGESAVER_BUILD_BENCH=OFF
+build build/ci-tsan show_main_thread_test show_transition_driver_test
+TSAN_OPTIONS=halt_on_error=1 run_tests build/ci-tsan -R '^(MainThreadQueue|Stepping)'
 echo "== Fuzzing the picture readers"
 bash fuzz/run.sh 60
 echo "== Build and tests"
