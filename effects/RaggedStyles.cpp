@@ -2,7 +2,7 @@
 // their edges shimmer while they move. Each routine lists its rectangles and unites them in one
 // pass; the random numbers are drawn in exactly the order the rectangles are listed, so a seeded
 // run gives the same frames every time.
-#include "effects/PixelFamilies.h"
+#include "effects/RegionFamilies.h"
 
 #include "platform/gfx/Random.h"
 

@@ -39,7 +39,8 @@ const TStyleRegistry& BuiltInStyles()
         AddRoundStyles(built);
         AddCombStyles(built);
         AddRaggedStyles(built);
-        AddBlendRotateStyles(built);
+        AddCrossFadeStyles(built);
+        AddRotationStyles(built);
         return built;
     }();
     return registry;

@@ -60,16 +60,16 @@ void CheckSize(int32_t width, int32_t height)
         throw std::length_error("negative bitmap size");
 }
 
-void FillRowPattern(uint8_t* row, int32_t width, ColorRef color)
+} // namespace
+
+void FillPixels(uint8_t* pixels, int32_t count, ColorRef color)
 {
-    for (int32_t x = 0; x < width; ++x) {
-        row[x * 3] = BlueOf(color);
-        row[x * 3 + 1] = GreenOf(color);
-        row[x * 3 + 2] = RedOf(color);
+    for (int32_t x = 0; x < count; ++x) {
+        pixels[x * 3] = BlueOf(color);
+        pixels[x * 3 + 1] = GreenOf(color);
+        pixels[x * 3 + 2] = RedOf(color);
     }
 }
-
-} // namespace
 
 int32_t Bitmap::StrideFor(int32_t width)
 {
@@ -93,7 +93,7 @@ Bitmap::Bitmap(int32_t width, int32_t height, ColorRef fill)
     stride_ = stride;
     if (bytes == 0)
         return;
-    FillRowPattern(Row(0), width, fill);
+    FillPixels(Row(0), width, fill);
     for (int32_t y = 1; y < height; ++y)
         std::memcpy(Row(y), Row(0), static_cast<size_t>(stride));
 }
@@ -110,7 +110,7 @@ void Bitmap::SetPixel(int32_t x, int32_t y, ColorRef color)
 {
     if (!Bounds().Contains({x, y}))
         throw std::out_of_range("pixel outside the bitmap");
-    FillRowPattern(Row(y) + static_cast<size_t>(x) * kBytesPerPixel, 1, color);
+    FillPixels(Row(y) + static_cast<size_t>(x) * kBytesPerPixel, 1, color);
 }
 
 void Bitmap::SetSize(int32_t width, int32_t height, ColorRef fill)

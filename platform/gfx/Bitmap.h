@@ -74,4 +74,7 @@ private:
     std::vector<uint8_t, PixelAllocator> pixels_;
 };
 
+// Writes `count` pixels of one colour from `pixels` on, in a bitmap row's byte order.
+void FillPixels(uint8_t* pixels, int32_t count, ColorRef color);
+
 } // namespace gfx

@@ -136,11 +136,7 @@ void Fill(Bitmap& target, const Rect& area, ColorRef color)
         return;
     const size_t rowBytes = ByteOffset(clipped.Width());
     uint8_t* first = target.Row(clipped.top) + ByteOffset(clipped.left);
-    for (int32_t x = 0; x < clipped.Width(); ++x) {
-        first[ByteOffset(x)] = BlueOf(color);
-        first[ByteOffset(x) + 1] = GreenOf(color);
-        first[ByteOffset(x) + 2] = RedOf(color);
-    }
+    FillPixels(first, clipped.Width(), color);
     for (int32_t y = clipped.top + 1; y < clipped.bottom; ++y)
         std::memcpy(target.Row(y) + ByteOffset(clipped.left), first, rowBytes);
 }

@@ -3,7 +3,7 @@
 // frame, and checksums of seeded frames that catch any change in the pictures they make.
 
 #include "effects/FrameQuantities.h"
-#include "effects/PixelFamilies.h"
+#include "effects/RegionFamilies.h"
 #include "platform/gfx/Random.h"
 #include "platform/gfx/Raster.h"
 #include "tests/effects/FrameFixtures.h"

@@ -79,7 +79,8 @@ constexpr int32_t kProgressValues[] = {0, 1, 13, 30, 50, 64, 77, 99, 100};
 gfx::Bitmap ComposeStyle(int style, int32_t P, const gfx::Bitmap& oldFrame, const gfx::Bitmap& newFrame)
 {
     TStyleRegistry registry;
-    AddBlendRotateStyles(registry);
+    AddCrossFadeStyles(registry);
+    AddRotationStyles(registry);
     const auto& recipe = std::get<TPixelRecipe>(registry.Find(style));
     gfx::Bitmap display = oldFrame;
     recipe(display, newFrame, {.W = newFrame.Width(), .H = newFrame.Height(), .P = P});

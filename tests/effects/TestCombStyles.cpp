@@ -4,7 +4,7 @@
 
 #include "effects/RegionFamilies.h"
 #include "tests/effects/FrameFixtures.h"
-#include "tests/regions/RegionStyleSupport.h"
+#include "tests/effects/RegionStyleSupport.h"
 
 #include <gtest/gtest.h>
 
