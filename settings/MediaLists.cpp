@@ -53,7 +53,7 @@ char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 
 std::string FromShowFolder(std::string_view path)
 {
     const bool rooted = !path.empty() && platform::IsPathSeparator(path.front());
-    const bool drive = path.size() >= 2 && path[1] == ':';
+    const bool drive = platform::HasDrivePrefix(path);
     const bool address = path.find(kUrlMarker) != std::string_view::npos;
     if (path.empty() || rooted || drive || address)
         return std::string(path);

@@ -18,6 +18,9 @@ protected:
         pics = folder.Prefix() + "pics/";
         builder = folder.Prefix() + "builder";
         folder.Write("show/beside.jpg", "x");
+        folder.Write("show/Party 20:15.jpg", "x");
+        folder.Write("show/15.jpg", "x");
+        folder.Write("show/1:2.jpg", "x");
         folder.Write("builder/sample/sample.jpg", "x");
         folder.Write("builder/sample/beside.jpg", "x");
         folder.Write("pics/b.JPG", "x");
@@ -61,6 +64,10 @@ TEST_F(MediaListsTest, EntriesResolveInOrder)
         {pics.substr(0, pics.size() - 1), ""},                        // a folder without its separator
         {"beside.jpg", show + "beside.jpg"},                          // relative: from the show's folder
         {"album\\", show + "album\\"},
+        // ":" belongs to the name; it is no folder separator and no drive unless after a letter.
+        {"C:\\Old\\Party 20:15.jpg", show + "Party 20:15.jpg"},
+        {"C:\\Old\\Dinner 20:15.jpg", ""},                       // not the unrelated 15.jpg
+        {"1:2.jpg", show + "1:2.jpg"},
     };
     for (const Case& c : cases) {
         std::string path = c.entry;
