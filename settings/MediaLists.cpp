@@ -41,12 +41,32 @@ bool ContainsIgnoringCase(const TStringList& list, std::string_view path)
     return std::any_of(list.begin(), list.end(), [&](const std::string& entry) { return platform::EqualsIgnoreCase(entry, path); });
 }
 
-bool LessIgnoringCase(const std::string& a, const std::string& b)
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The key a Windows file system orders names by: letters folded to upper case, so that "_" and
+// "[" sort after every letter.
+std::string FoldToUpper(std::string_view name)
 {
-    return platform::FoldCase(a) < platform::FoldCase(b);
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return folded;
 }
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// Sorts names the way the file systems the shows come from list them; names equal but for case
+// keep a stable, byte-wise order.
+void SortAsListed(TStringList& names)
+{
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(names.size());
+    for (std::string& name : names)
+        keyed.emplace_back(FoldToUpper(name), std::move(name));
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        names[i] = std::move(keyed[i].second);
+}
 
 } // namespace
 
@@ -97,10 +117,7 @@ void ListFiles(std::string_view folder, std::string_view mask, TStringList& list
             name.erase(dot);
         list.push_back(std::move(name));
     }
-    // The order a Windows file system returns names in; ties keep a stable, byte-wise order.
-    std::sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) {
-        return LessIgnoringCase(a, b) || (!LessIgnoringCase(b, a) && a < b);
-    });
+    SortAsListed(list);
 }
 
 bool ResolvePath(std::string& path)

@@ -27,7 +27,8 @@ void ExpandPictureFolder(std::string_view folder, TStringList& list);
 void ExpandShortcutFolder(std::string_view folder, TStringList& list);
 
 // Replaces `list` with the names of the files in `folder` that match `mask` ("*" and "?"
-// wildcards, without regard to case), sorted without regard to case; without `withExtension`
+// wildcards, without regard to case), sorted as a Windows file system lists them (letters
+// folded to upper case, so "_" and "[" come after "Z"); without `withExtension`
 // each name is cut before its last ".".
 void ListFiles(std::string_view folder, std::string_view mask, TStringList& list, bool withExtension);
 

@@ -116,17 +116,18 @@ TEST_F(MediaListsTest, OnlyNamesThatFitTheKeyBufferAreSeen)
     EXPECT_EQ(Settings.Pictures.size(), 163u);
 }
 
-TEST(ListFilesTest, MasksIgnoreCaseAndNamesSortWithoutCase)
+TEST(ListFilesTest, MasksIgnoreCaseAndNamesSortAsFoldedToUpperCase)
 {
     TempFolder folder;
-    for (const char* name : {"b.JPG", "a.jpg", "C.Jpg", "d.jpeg", "e.jpg.txt", "noext"})
+    for (const char* name : {"b.JPG", "_intro.jpg", "a.jpg", "[x].jpg", "C.Jpg", "Zoo.jpg", "d.jpeg", "e.jpg.txt", "noext"})
         folder.Write(name, "x");
     std::filesystem::create_directories(folder.Path() / "dir.jpg");
     TStringList names;
+    // Folded to upper case, "[" and "_" lie after the letters.
     ListFiles(folder.Path().string(), "*.jpg", names, true);
-    EXPECT_EQ(names, (TStringList{"a.jpg", "b.JPG", "C.Jpg"}));
+    EXPECT_EQ(names, (TStringList{"a.jpg", "b.JPG", "C.Jpg", "Zoo.jpg", "[x].jpg", "_intro.jpg"}));
     ListFiles(folder.Prefix(), "*", names, false);
-    EXPECT_EQ(names, (TStringList{"a", "b", "C", "d", "e.jpg", "noext"}));
+    EXPECT_EQ(names, (TStringList{"a", "b", "C", "d", "e.jpg", "noext", "Zoo", "[x]", "_intro"}));
 
     const std::tuple<const char*, const char*, bool> masks[] = {
         {"Seaside Dreams.002", "Seasid*.002", true}, {"x.002", "?.002", true}, {"xy.002", "?.002", false},

@@ -132,6 +132,8 @@ TEST_F(SettingsTest, ShortProgramNameFindsTheLongSettingsFile)
 {
     folder.Write("Seaside Dreams.002", "[Set]\nScrName=Seaside\n");
     folder.Write("Other.002", "[Set]\nScrName=Other\n");
+    // Listed after "Seaside Dreams.002" by a Windows file system: "_" sorts after the letters.
+    folder.Write("Seasid_old.002", "[Set]\nScrName=Old\n");
     registry.SetValue("\\Software\\Morvance\\Seaside Dreams", "", "/opt/builder");
     LoadSettings({folder.Prefix() + "SEASID~1.SCR", &registry, std::nullopt});
     EXPECT_EQ(SaverName, "Seaside Dreams");
