@@ -36,11 +36,6 @@ std::string WithTrailingSeparator(std::string_view folder)
     return result;
 }
 
-bool ContainsIgnoringCase(const TStringList& list, std::string_view path)
-{
-    return std::any_of(list.begin(), list.end(), [&](const std::string& entry) { return platform::EqualsIgnoreCase(entry, path); });
-}
-
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The key a Windows file system orders names by: letters folded to upper case, so that "_" and
@@ -142,7 +137,7 @@ bool ResolvePath(std::string& path)
     return false;
 }
 
-void ExpandPictureFolder(std::string_view folder, TStringList& list)
+void ExpandPictureFolder(std::string_view folder, TStringList& list, TListedPaths& listed)
 {
     if (!platform::DirectoryExists(folder))
         return;
@@ -152,7 +147,7 @@ void ExpandPictureFolder(std::string_view folder, TStringList& list)
         ListFiles(folder, mask, names, true);
         for (const std::string& name : names) {
             std::string path = prefix + name;
-            if (!ContainsIgnoringCase(list, path))
+            if (listed.insert(platform::FoldCase(path)).second)
                 list.push_back(std::move(path));
         }
     }
@@ -176,17 +171,22 @@ void ExpandShortcutFolder(std::string_view folder, TStringList& list)
 void ReadMediaList(std::string_view section, TStringList& list, TFolderExpansion expansion)
 {
     KeyScratch = SettingsFile.ReadSection(section);
+    TListedPaths listed;
+    for (const std::string& entry : list)
+        listed.insert(platform::FoldCase(entry));
     for (const std::string& key : KeyScratch) {
         std::string entry = key;
         if (!ResolvePath(entry))
             continue;
         if (!SettingsFile.ReadBool(section, key, true))
             continue;
-        if (expansion == TFolderExpansion::fePictures && platform::DirectoryExists(entry))
-            ExpandPictureFolder(entry, list);
-        else if (expansion == TFolderExpansion::feShortcuts && platform::DirectoryExists(entry))
+        if (expansion == TFolderExpansion::fePictures && platform::DirectoryExists(entry)) {
+            ExpandPictureFolder(entry, list, listed);
+        } else if (expansion == TFolderExpansion::feShortcuts && platform::DirectoryExists(entry)) {
             ExpandShortcutFolder(entry, list);
-        else
+        } else {
+            listed.insert(platform::FoldCase(entry));
             list.push_back(std::move(entry));
+        }
     }
 }

@@ -89,6 +89,15 @@ TEST_F(MediaListsTest, PictureFoldersExpandByTypeThenName)
     EXPECT_EQ(Settings.Pictures, expected);
 }
 
+TEST_F(MediaListsTest, FolderPicturesSkipPathsAlreadyListedIgnoringCase)
+{
+    // a.JPG names the same picture as A.jpg for a Windows file system; c.bmp was listed by name.
+    folder.Write("pics/a.JPG", "x");
+    Load("[Pictures]\n" + pics + "c.bmp=1\n" + pics + "=1\n" + pics + "=1\n");
+    const TStringList expected = {pics + "c.bmp", pics + "A.jpg", pics + "b.JPG", pics + "a.gif"};
+    EXPECT_EQ(Settings.Pictures, expected);
+}
+
 TEST_F(MediaListsTest, OnlyPictureAndWebFoldersExpand)
 {
     folder.Write("links/one.url", "[InternetShortcut]\r\nURL=http://example.org/\r\n");
@@ -122,6 +131,7 @@ TEST(ListFilesTest, MasksIgnoreCaseAndNamesSortAsFoldedToUpperCase)
     for (const char* name : {"b.JPG", "_intro.jpg", "a.jpg", "[x].jpg", "C.Jpg", "Zoo.jpg", "d.jpeg", "e.jpg.txt", "noext"})
         folder.Write(name, "x");
     std::filesystem::create_directories(folder.Path() / "dir.jpg");
+    std::filesystem::create_directory_symlink("dir.jpg", folder.Path() / "linked.jpg");
     TStringList names;
     // Folded to upper case, "[" and "_" lie after the letters.
     ListFiles(folder.Path().string(), "*.jpg", names, true);
