@@ -223,6 +223,19 @@ TEST_F(SettingsTest, WriteSettingsKeepsWhatItDoesNotOwn)
     EXPECT_EQ(Settings.Transitions, saved.Transitions);
 }
 
+TEST_F(SettingsTest, WriteSettingsThroughALinkChangesTheLinkedFile)
+{
+    const std::string shared = folder.Write("shared/Show.002", "[Set]\r\nRandomImage=1\r\n");
+    std::filesystem::create_directories(folder.Path() / "show");
+    std::filesystem::create_symlink("../shared/Show.002", folder.Path() / "show" / "Show.002");
+    LoadSettings({folder.Prefix() + "show/Show", &registry, std::nullopt});
+    Settings.RandomImage = false;
+    WriteSettings();
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "show" / "Show.002"));
+    EXPECT_NE(ReadFileBytes(shared).find("RandomImage=0\r\n"), std::string::npos) << ReadFileBytes(shared);
+    EXPECT_EQ(SettingsFile.ReadString("Set", "RandomImage", ""), "0");
+}
+
 TEST_F(SettingsTest, WriteSettingsFailsOnAReadOnlyFileWithoutDamage)
 {
     const std::string original = "[Set]\r\nRandomImage=1\r\n";
