@@ -1,6 +1,6 @@
 // Start-up with a big picture folder: LoadSettings of a show whose only picture entry is a folder
 // of 10,000 or 100,000 empty JPEG files, beside a plain listing of the same folder measured in the
-// same run. The goal is 100,000 pictures in well under a second, before any window shows.
+// same run. The goal is 100,000 pictures in under a second, before any window shows.
 
 #include "settings/Settings.h"
 
@@ -48,7 +48,11 @@ void BM_LoadSettings(benchmark::State& state)
     if (Settings.Pictures.size() != static_cast<size_t>(count))
         state.SkipWithError("the folder did not expand to every picture");
 }
-BENCHMARK(BM_LoadSettings)->Name("LoadSettings/PictureFolder")->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSettings)
+    ->Name("LoadSettings/PictureFolder")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
 
 // The floor: reading the names of the same folder once, with nothing done to them.
 void BM_ListFolder(benchmark::State& state)
