@@ -83,7 +83,11 @@ std::vector<std::string> ListFileNames(std::string_view folder)
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        if (!DirectoryExists(native + "/" + name))
+        // Most file systems say what an entry is; only a link, or an entry of unknown type, needs
+        // a look at what it names. That keeps a folder of 100,000 pictures quick to list.
+        const bool typeKnown = entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN;
+        const bool folder = typeKnown ? entry->d_type == DT_DIR : DirectoryExists(native + "/" + name);
+        if (!folder)
             names.push_back(name);
     }
     return names;

@@ -36,24 +36,39 @@ std::string WithTrailingSeparator(std::string_view folder)
     return result;
 }
 
-bool ContainsIgnoringCase(const TStringList& list, std::string_view path)
-{
-    return std::any_of(list.begin(), list.end(), [&](const std::string& entry) { return platform::EqualsIgnoreCase(entry, path); });
-}
-
-bool LessIgnoringCase(const std::string& a, const std::string& b)
-{
-    return platform::FoldCase(a) < platform::FoldCase(b);
-}
-
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The key a Windows file system orders names by: letters folded to upper case, so that "_" and
+// "[" sort after every letter.
+std::string FoldToUpper(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return folded;
+}
+
+// Sorts names the way the file systems the shows come from list them; names equal but for case
+// keep a stable, byte-wise order.
+void SortAsListed(TStringList& names)
+{
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(names.size());
+    for (std::string& name : names)
+        keyed.emplace_back(FoldToUpper(name), std::move(name));
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        names[i] = std::move(keyed[i].second);
+}
 
 } // namespace
 
 std::string FromShowFolder(std::string_view path)
 {
     const bool rooted = !path.empty() && platform::IsPathSeparator(path.front());
-    const bool drive = path.size() >= 2 && path[1] == ':';
+    const bool drive = platform::HasDrivePrefix(path);
     const bool address = path.find(kUrlMarker) != std::string_view::npos;
     if (path.empty() || rooted || drive || address)
         return std::string(path);
@@ -97,10 +112,7 @@ void ListFiles(std::string_view folder, std::string_view mask, TStringList& list
             name.erase(dot);
         list.push_back(std::move(name));
     }
-    // The order a Windows file system returns names in; ties keep a stable, byte-wise order.
-    std::sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) {
-        return LessIgnoringCase(a, b) || (!LessIgnoringCase(b, a) && a < b);
-    });
+    SortAsListed(list);
 }
 
 bool ResolvePath(std::string& path)
@@ -125,7 +137,7 @@ bool ResolvePath(std::string& path)
     return false;
 }
 
-void ExpandPictureFolder(std::string_view folder, TStringList& list)
+void ExpandPictureFolder(std::string_view folder, TStringList& list, TListedPaths& listed)
 {
     if (!platform::DirectoryExists(folder))
         return;
@@ -135,7 +147,7 @@ void ExpandPictureFolder(std::string_view folder, TStringList& list)
         ListFiles(folder, mask, names, true);
         for (const std::string& name : names) {
             std::string path = prefix + name;
-            if (!ContainsIgnoringCase(list, path))
+            if (listed.insert(platform::FoldCase(path)).second)
                 list.push_back(std::move(path));
         }
     }
@@ -159,17 +171,22 @@ void ExpandShortcutFolder(std::string_view folder, TStringList& list)
 void ReadMediaList(std::string_view section, TStringList& list, TFolderExpansion expansion)
 {
     KeyScratch = SettingsFile.ReadSection(section);
+    TListedPaths listed;
+    for (const std::string& entry : list)
+        listed.insert(platform::FoldCase(entry));
     for (const std::string& key : KeyScratch) {
         std::string entry = key;
         if (!ResolvePath(entry))
             continue;
         if (!SettingsFile.ReadBool(section, key, true))
             continue;
-        if (expansion == TFolderExpansion::fePictures && platform::DirectoryExists(entry))
-            ExpandPictureFolder(entry, list);
-        else if (expansion == TFolderExpansion::feShortcuts && platform::DirectoryExists(entry))
+        if (expansion == TFolderExpansion::fePictures && platform::DirectoryExists(entry)) {
+            ExpandPictureFolder(entry, list, listed);
+        } else if (expansion == TFolderExpansion::feShortcuts && platform::DirectoryExists(entry)) {
             ExpandShortcutFolder(entry, list);
-        else
+        } else {
+            listed.insert(platform::FoldCase(entry));
             list.push_back(std::move(entry));
+        }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 // What an existing folder named in a list turns into.
 enum class TFolderExpansion {
@@ -20,14 +21,20 @@ void ReadMediaList(std::string_view section, TStringList& list, TFolderExpansion
 // entry is usable; `path` then holds it.
 bool ResolvePath(std::string& path);
 
-// Appends the JPEG, then GIF, then BMP files of a folder, skipping paths already in the list.
-void ExpandPictureFolder(std::string_view folder, TStringList& list);
+// The paths a list holds, folded to one case, kept beside it while it is filled so that a big
+// picture folder is checked for duplicates in constant time per picture.
+using TListedPaths = std::unordered_set<std::string>;
+
+// Appends the JPEG, then GIF, then BMP files of a folder, skipping paths already in the list
+// without regard to case; `listed` holds the list's paths and learns the new ones.
+void ExpandPictureFolder(std::string_view folder, TStringList& list, TListedPaths& listed);
 
 // Appends the "URL" of every internet shortcut (*.url) in a folder.
 void ExpandShortcutFolder(std::string_view folder, TStringList& list);
 
 // Replaces `list` with the names of the files in `folder` that match `mask` ("*" and "?"
-// wildcards, without regard to case), sorted without regard to case; without `withExtension`
+// wildcards, without regard to case), sorted as a Windows file system lists them (letters
+// folded to upper case, so "_" and "[" come after "Z"); without `withExtension`
 // each name is cut before its last ".".
 void ListFiles(std::string_view folder, std::string_view mask, TStringList& list, bool withExtension);
 

@@ -30,14 +30,14 @@ constexpr int kMaxStyle = 127;
 constexpr int kFirstRotationStyle = 119;
 constexpr int kLastRotationStyle = 122;
 
-size_t LastSeparator(std::string_view path, bool driveColonToo)
+// Where the folder part of a path ends: its last "\" or "/", else the colon of a drive prefix.
+size_t EndOfFolderPart(std::string_view path)
 {
     for (size_t i = path.size(); i > 0; --i) {
-        const char c = path[i - 1];
-        if (platform::IsPathSeparator(c) || (driveColonToo && c == ':'))
+        if (platform::IsPathSeparator(path[i - 1]))
             return i - 1;
     }
-    return std::string_view::npos;
+    return platform::HasDrivePrefix(path) ? 1 : std::string_view::npos;
 }
 
 // A program started under its short 8.3 name ("SEASID~1") looks for the settings file whose name
@@ -145,14 +145,14 @@ std::vector<const TSettingKey*> KeysInOrder(int TSettingKey::*order)
 
 std::string ExtractFileDir(std::string_view path)
 {
-    const size_t separator = LastSeparator(path, false);
-    return separator == std::string_view::npos ? std::string() : std::string(path.substr(0, separator + 1));
+    const size_t end = EndOfFolderPart(path);
+    return end == std::string_view::npos ? std::string() : std::string(path.substr(0, end + 1));
 }
 
 std::string ExtractFileName(std::string_view path)
 {
-    const size_t separator = LastSeparator(path, true);
-    return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
+    const size_t end = EndOfFolderPart(path);
+    return std::string(end == std::string_view::npos ? path : path.substr(end + 1));
 }
 
 std::string BaseNameOfProgram(std::string_view programPath)

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -154,6 +155,28 @@ mode_t NewFileMode()
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// Root may write anything, so the permission bits themselves decide what is read-only.
+bool IsReadOnly(const std::string& path, const struct stat& info)
+{
+    return (info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+// As many links as the kernel follows in one path before it reports a loop.
+constexpr int kMaxLinkHops = 40;
+
+// The file that a path finally names: symbolic links are followed one at a time, a relative one
+// from the folder of the link that holds it. A path that is not a link stays as it is.
+std::filesystem::path FollowLinks(const std::filesystem::path& path)
+{
+    std::filesystem::path current = path;
+    for (int hops = 0; std::filesystem::is_symlink(std::filesystem::symlink_status(current)); ++hops) {
+        if (hops == kMaxLinkHops)
+            throw std::system_error(ELOOP, std::generic_category(), "cannot follow the links of " + path.string());
+        current = current.parent_path() / std::filesystem::read_symlink(current);
+    }
+    return current;
 }
 
 } // namespace
@@ -374,17 +397,24 @@ std::string IniFile::Serialize() const
 
 void IniFile::Save() const
 {
+    // Through a symbolic link the file it points at is replaced, beside itself, and the link
+    // stays: shows often share one settings file that way.
+    const std::filesystem::path targetPath = FollowLinks(path_);
+    const std::string target = targetPath.string();
     mode_t mode = NewFileMode();
     struct stat existing {};
-    if (::stat(path_.c_str(), &existing) == 0) {
-        // Root may write anything, so the permission bits themselves decide what is read-only.
-        if ((existing.st_mode & 0222) == 0 || ::access(path_.c_str(), W_OK) != 0)
-            throw std::system_error(EACCES, std::generic_category(), path_ + " is read-only");
+    if (::stat(target.c_str(), &existing) == 0) {
+        if (IsReadOnly(target, existing))
+            throw std::system_error(EACCES, std::generic_category(), target + " is read-only");
         mode = existing.st_mode & 07777;
     }
-    TempFile temp(path_);
+    const std::string folder = targetPath.has_parent_path() ? targetPath.parent_path().string() : ".";
+    struct stat folderInfo {};
+    if (::stat(folder.c_str(), &folderInfo) == 0 && IsReadOnly(folder, folderInfo))
+        throw std::system_error(EACCES, std::generic_category(), "cannot create a file beside " + target);
+    TempFile temp(target);
     temp.WriteAll(Serialize());
-    temp.CommitAs(path_, mode);
+    temp.CommitAs(target, mode);
 }
 
 } // namespace platform

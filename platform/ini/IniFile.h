@@ -60,8 +60,10 @@ public:
 
     // Replaces the file at Path() atomically with Serialize(): the content goes to a temporary
     // file beside it, which is then renamed over it, so a crash or a full disk leaves either the
-    // old or the new file, never a damaged one. A file without any write permission counts as
-    // read-only and is refused. Throws std::system_error on failure, leaving the file untouched.
+    // old or the new file, never a damaged one. When Path() is a symbolic link (or a chain of
+    // them), the file it finally points at is the one replaced, keeping its permission bits, and
+    // the link stays. A file or folder without any write permission counts as read-only and is
+    // refused. Throws std::system_error on failure, leaving the file untouched.
     void Save() const;
 
 private:

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 using platform::IniFile;
 
@@ -167,6 +169,83 @@ TEST(IniFileSave, ReplacesTheFileOrLeavesItAlone)
     EXPECT_THROW(nowhere.Save(), std::system_error);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1)
         << "no temporary file is left behind";
+}
+
+TEST(IniFileSave, WritesThroughLinksToTheFileTheyNameAndKeepsThem)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        // Links created in order, each as (link, what it holds); the first is the one saved to.
+        std::vector<std::pair<std::string, std::string>> links;
+    };
+    TempFolder folder;
+    const std::string shared = folder.Prefix() + "shared/show.002";
+    const Case cases[] = {
+        {"link to another folder", {{"show/Show.002", shared}}},
+        {"relative link", {{"show/Show.002", "../shared/show.002"}}},
+        {"chain of links", {{"show/Show.002", "../middle/link.002"}, {"middle/link.002", shared}}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder.Path());
+        fs::create_directories(folder.Path());
+        folder.Write("shared/show.002", "[Set]\r\nA=1\r\n");
+        ::chmod(shared.c_str(), 0604);
+        for (const auto& [link, target] : c.links) {
+            fs::create_directories((folder.Path() / link).parent_path());
+            fs::create_symlink(target, folder.Path() / link);
+        }
+        const std::string saved = folder.Prefix() + c.links.front().first;
+        IniFile ini = IniFile::Load(saved);
+        ini.WriteString("Set", "A", "2");
+        ini.Save();
+
+        EXPECT_EQ(ReadFileBytes(shared), "[Set]\r\nA=2\r\n") << c.name;
+        for (const auto& [link, target] : c.links)
+            EXPECT_EQ(fs::read_symlink(folder.Path() / link), target) << c.name << ": " << link << " stays a link";
+        struct stat info {};
+        ASSERT_EQ(::stat(shared.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0604u) << c.name << ": the target keeps its permissions";
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "shared"), {}), 1) << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "show"), {}), 1) << c.name;
+    }
+}
+
+TEST(IniFileSave, ThroughALinkFailsWhenTheTargetsFolderIsReadOnly)
+{
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    const std::string original = "[Set]\r\nA=1\r\n";
+    const std::string shared = folder.Write("shared/show.002", original);
+    const fs::path link = folder.Path() / "show" / "Show.002";
+    fs::create_directories(link.parent_path());
+    fs::create_symlink(shared, link);
+    ::chmod((folder.Path() / "shared").c_str(), 0555);
+
+    IniFile ini = IniFile::Load(link.string());
+    ini.WriteString("Set", "A", "2");
+    try {
+        ini.Save();
+        ADD_FAILURE() << "saving into a read-only folder succeeded";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::permission_denied) << error.what();
+        EXPECT_NE(std::string(error.what()).find(shared), std::string::npos) << error.what();
+    }
+    ::chmod((folder.Path() / "shared").c_str(), 0755);
+    EXPECT_EQ(ReadFileBytes(shared), original);
+    EXPECT_EQ(fs::read_symlink(link), shared);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "shared"), {}), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "show"), {}), 1);
+}
+
+TEST(IniFileSave, ALinkLoopIsAFailure)
+{
+    TempFolder folder;
+    const std::filesystem::path loop = folder.Path() / "Show.002";
+    std::filesystem::create_symlink("Show.002", loop);
+    const IniFile ini(loop.string(), "[Set]\r\nA=1\r\n");
+    EXPECT_THROW(ini.Save(), std::system_error);
+    EXPECT_TRUE(std::filesystem::is_symlink(loop));
 }
 
 TEST(IniFileLoad, MissingFileReadsAsEmpty)

@@ -18,6 +18,9 @@ protected:
         pics = folder.Prefix() + "pics/";
         builder = folder.Prefix() + "builder";
         folder.Write("show/beside.jpg", "x");
+        folder.Write("show/Party 20:15.jpg", "x");
+        folder.Write("show/15.jpg", "x");
+        folder.Write("show/1:2.jpg", "x");
         folder.Write("builder/sample/sample.jpg", "x");
         folder.Write("builder/sample/beside.jpg", "x");
         folder.Write("pics/b.JPG", "x");
@@ -61,6 +64,10 @@ TEST_F(MediaListsTest, EntriesResolveInOrder)
         {pics.substr(0, pics.size() - 1), ""},                        // a folder without its separator
         {"beside.jpg", show + "beside.jpg"},                          // relative: from the show's folder
         {"album\\", show + "album\\"},
+        // ":" belongs to the name; it is no folder separator and no drive unless after a letter.
+        {"C:\\Old\\Party 20:15.jpg", show + "Party 20:15.jpg"},
+        {"C:\\Old\\Dinner 20:15.jpg", ""},                       // not the unrelated 15.jpg
+        {"1:2.jpg", show + "1:2.jpg"},
     };
     for (const Case& c : cases) {
         std::string path = c.entry;
@@ -79,6 +86,15 @@ TEST_F(MediaListsTest, PictureFoldersExpandByTypeThenName)
     Load("[Pictures]\n" + pics + "=1\n" + pics + "=1\n" + pics + "c.bmp=1\n" + show + "beside.jpg=0\nC:\\Old\\beside.jpg=1\n");
     const TStringList expected = {pics + "A.jpg", pics + "b.JPG", pics + "a.gif", pics + "c.bmp", pics + "c.bmp",
                                   show + "beside.jpg"};
+    EXPECT_EQ(Settings.Pictures, expected);
+}
+
+TEST_F(MediaListsTest, FolderPicturesSkipPathsAlreadyListedIgnoringCase)
+{
+    // a.JPG names the same picture as A.jpg for a Windows file system; c.bmp was listed by name.
+    folder.Write("pics/a.JPG", "x");
+    Load("[Pictures]\n" + pics + "c.bmp=1\n" + pics + "=1\n" + pics + "=1\n");
+    const TStringList expected = {pics + "c.bmp", pics + "A.jpg", pics + "b.JPG", pics + "a.gif"};
     EXPECT_EQ(Settings.Pictures, expected);
 }
 
@@ -109,17 +125,19 @@ TEST_F(MediaListsTest, OnlyNamesThatFitTheKeyBufferAreSeen)
     EXPECT_EQ(Settings.Pictures.size(), 163u);
 }
 
-TEST(ListFilesTest, MasksIgnoreCaseAndNamesSortWithoutCase)
+TEST(ListFilesTest, MasksIgnoreCaseAndNamesSortAsFoldedToUpperCase)
 {
     TempFolder folder;
-    for (const char* name : {"b.JPG", "a.jpg", "C.Jpg", "d.jpeg", "e.jpg.txt", "noext"})
+    for (const char* name : {"b.JPG", "_intro.jpg", "a.jpg", "[x].jpg", "C.Jpg", "Zoo.jpg", "d.jpeg", "e.jpg.txt", "noext"})
         folder.Write(name, "x");
     std::filesystem::create_directories(folder.Path() / "dir.jpg");
+    std::filesystem::create_directory_symlink("dir.jpg", folder.Path() / "linked.jpg");
     TStringList names;
+    // Folded to upper case, "[" and "_" lie after the letters.
     ListFiles(folder.Path().string(), "*.jpg", names, true);
-    EXPECT_EQ(names, (TStringList{"a.jpg", "b.JPG", "C.Jpg"}));
+    EXPECT_EQ(names, (TStringList{"a.jpg", "b.JPG", "C.Jpg", "Zoo.jpg", "[x].jpg", "_intro.jpg"}));
     ListFiles(folder.Prefix(), "*", names, false);
-    EXPECT_EQ(names, (TStringList{"a", "b", "C", "d", "e.jpg", "noext"}));
+    EXPECT_EQ(names, (TStringList{"a", "b", "C", "d", "e.jpg", "noext", "Zoo", "[x]", "_intro"}));
 
     const std::tuple<const char*, const char*, bool> masks[] = {
         {"Seaside Dreams.002", "Seasid*.002", true}, {"x.002", "?.002", true}, {"xy.002", "?.002", false},

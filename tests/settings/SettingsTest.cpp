@@ -132,6 +132,8 @@ TEST_F(SettingsTest, ShortProgramNameFindsTheLongSettingsFile)
 {
     folder.Write("Seaside Dreams.002", "[Set]\nScrName=Seaside\n");
     folder.Write("Other.002", "[Set]\nScrName=Other\n");
+    // Listed after "Seaside Dreams.002" by a Windows file system: "_" sorts after the letters.
+    folder.Write("Seasid_old.002", "[Set]\nScrName=Old\n");
     registry.SetValue("\\Software\\Morvance\\Seaside Dreams", "", "/opt/builder");
     LoadSettings({folder.Prefix() + "SEASID~1.SCR", &registry, std::nullopt});
     EXPECT_EQ(SaverName, "Seaside Dreams");
@@ -146,16 +148,23 @@ TEST_F(SettingsTest, ShortProgramNameFindsTheLongSettingsFile)
 
 TEST_F(SettingsTest, ProgramNamesAndFolders)
 {
-    const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"/shows/Ocean.scr", "/shows/", "Ocean"},
-        {"/shows/Ocean", "/shows/", "Ocean"},
-        {"C:\\Shows\\Ocean.scr", "C:\\Shows\\", "Ocean"},
-        {"./a.b.scr", "./", "a.b"},
-        {"/x/a.scr.scr", "/x/", "a"}, // cut before the first occurrence of the extension
+    const std::tuple<const char*, const char*, const char*, const char*> cases[] = {
+        {"/shows/Ocean.scr", "/shows/", "Ocean.scr", "Ocean"},
+        {"/shows/Ocean", "/shows/", "Ocean", "Ocean"},
+        {"C:\\Shows\\Ocean.scr", "C:\\Shows\\", "Ocean.scr", "Ocean"},
+        {"./a.b.scr", "./", "a.b.scr", "a.b"},
+        {"/x/a.scr.scr", "/x/", "a.scr.scr", "a"}, // cut before the first occurrence of the extension
+        // Only "\" and "/" separate folders; ":" is part of a name unless it ends a drive prefix.
+        {"/home/u/pics/Party 20:15.jpg", "/home/u/pics/", "Party 20:15.jpg", "Party 20:15"},
+        {"C:\\Pics\\12:30.jpg", "C:\\Pics\\", "12:30.jpg", "12:30"},
+        {"D:Ocean.scr", "D:", "Ocean.scr", "Ocean"},
+        {"1:Ocean.scr", "", "1:Ocean.scr", "1:Ocean"},
+        {"Sea:side", "", "Sea:side", "Sea:side"},
     };
-    for (const auto& [program, exeFolder, name] : cases) {
+    for (const auto& [program, exeFolder, fileName, baseName] : cases) {
         EXPECT_EQ(ExtractFileDir(program), exeFolder) << program;
-        EXPECT_EQ(BaseNameOfProgram(program), name) << program;
+        EXPECT_EQ(ExtractFileName(program), fileName) << program;
+        EXPECT_EQ(BaseNameOfProgram(program), baseName) << program;
     }
 }
 
@@ -212,6 +221,19 @@ TEST_F(SettingsTest, WriteSettingsKeepsWhatItDoesNotOwn)
     EXPECT_EQ(Settings.Position, 5);
     EXPECT_EQ(Settings.Author, "Ann");
     EXPECT_EQ(Settings.Transitions, saved.Transitions);
+}
+
+TEST_F(SettingsTest, WriteSettingsThroughALinkChangesTheLinkedFile)
+{
+    const std::string shared = folder.Write("shared/Show.002", "[Set]\r\nRandomImage=1\r\n");
+    std::filesystem::create_directories(folder.Path() / "show");
+    std::filesystem::create_symlink("../shared/Show.002", folder.Path() / "show" / "Show.002");
+    LoadSettings({folder.Prefix() + "show/Show", &registry, std::nullopt});
+    Settings.RandomImage = false;
+    WriteSettings();
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "show" / "Show.002"));
+    EXPECT_NE(ReadFileBytes(shared).find("RandomImage=0\r\n"), std::string::npos) << ReadFileBytes(shared);
+    EXPECT_EQ(SettingsFile.ReadString("Set", "RandomImage", ""), "0");
 }
 
 TEST_F(SettingsTest, WriteSettingsFailsOnAReadOnlyFileWithoutDamage)
