@@ -223,6 +223,37 @@ TEST_F(SettingsTest, WriteSettingsKeepsWhatItDoesNotOwn)
     EXPECT_EQ(Settings.Transitions, saved.Transitions);
 }
 
+// The order in which the settings file gets its keys is the building tool's: a new file must come
+// out key for key as it would.
+TEST_F(SettingsTest, WriteSettingsOnAnEmptyFileWritesEveryKeyInItsOrder)
+{
+    LoadShow("");
+    WriteSettings();
+
+    const std::string firstSetKeys =
+        "StetchImage=0\r\nRandomImage=1\r\nAllowReverseTransition=0\r\nClearOldImage=0\r\nPlayMusic=1\r\n"
+        "RandomMusic=0\r\nLoopMusic=1\r\nImageInterval=3\r\nBackgroundColor=0\r\nEffectSpeed=3\r\n"
+        "PicturePath=\r\nMusicPath=\r\n";
+    const std::string laterSetKeys =
+        "MouseMove=0\r\nMousePress=1\r\nKeyboardPress=1\r\nShowCursor=0\r\nOnlyEscKeyExit=0\r\n"
+        "FlashRandom=0\r\nFlashMute=0\r\nFlashSize=0\r\nFlashQuality=1\r\nFlashColor=0\r\nFlashStopTime=10\r\n"
+        "FlashDownloadTime=20\r\nVideoRandom=0\r\nVideoMute=0\r\nVideoSize=0\r\nVideoDownloadTime=20\r\n"
+        "VideoShowStatus=1\r\nVideoPreview=0\r\nFlashPreview=1\r\nWebRandom=1\r\nWebImage=1\r\nWebSound=1\r\n"
+        "WebVideo=1\r\nWebScript=1\r\nWebActiveX=1\r\nWebOffline=0\r\nWebHideScrollBar=1\r\nWebFlatBorder=1\r\n"
+        "WebStopPopup=1\r\nWebInterval=10\r\nWebShowStatus=1\r\nRandomPosition=0\r\n"
+        "ScrName=Screensaver Setting\r\nBuildName=\r\nBuildAuthor=\r\nBuildWebsite=\r\nBuildEmail=\r\n"
+        "nagText=\r\nIconFile=\r\nImageEncrypt=0\r\nHideKelvaneText=0\r\nBuild_NotCreateIcons=0\r\n"
+        "Build_DisableSetupPrompt=0\r\nBuild_AddPassword=0\r\nBuild_AddNagWindow=0\r\nNoUserSetting=0\r\n"
+        "Back_Mode_UseColor=1\r\nBack_Image_UseTiled=1\r\nBack_Image_Filename=\r\n"
+        "Back_Image_Path=C:\\Program Files\\kelvane\\Screensaver\\background\\\r\nMediaPlayerMp3=0\r\n";
+    const std::string captionKeys =
+        "ForceHide=0\r\nPosition=0\r\nX=10\r\nY=10\r\nFontName=MS Sans Serif\r\nFontSize=9\r\n"
+        "FontColor=16777215\r\nFontBold=0\r\nFontItalic=0\r\nFontUnderline=0\r\nFontStrikeout=0\r\n";
+    // Keys written to "Set" after the "Caption" section was started join "Set" where it ends.
+    EXPECT_EQ(ReadFileBytes(SettingsFileName),
+              "[Set]\r\n" + firstSetKeys + laterSetKeys + "[Caption]\r\n" + captionKeys);
+}
+
 TEST_F(SettingsTest, WriteSettingsThroughALinkChangesTheLinkedFile)
 {
     const std::string shared = folder.Write("shared/Show.002", "[Set]\r\nRandomImage=1\r\n");
