@@ -352,6 +352,21 @@ TEST_P(TransitionDriverTest, StopFromAnyEventEndsTheTransitionThere)
     }
 }
 
+// A frame abandoned before its new picture's share was drawn has laid OldFrame over the whole
+// display without marking it: the stopped transition must show that display, not the frame before.
+TEST_P(TransitionDriverTest, FrameAbandonedByStopIsRepaintedWhole)
+{
+    screen->SetStep(25);
+    screen->OnBeforeNewFrame = [](TCustomVeskoscreen& sender, const gfx::Bitmap&, gfx::Bitmap&) {
+        if (sender.Progress() == 50)
+            sender.Stop();
+    };
+    RunTransition();
+    ASSERT_FALSE(host.Invalidated.empty());
+    EXPECT_EQ(host.Invalidated.back(), (gfx::Rect{0, 0, 40, 30}));
+    EXPECT_EQ(screen->DisplayBitmap(), gfx::Bitmap(40, 30, kOld));
+}
+
 TEST_P(TransitionDriverTest, StopBetweenStepsEndsWithoutCompletion)
 {
     if (GetParam()) {
