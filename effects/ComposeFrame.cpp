@@ -45,8 +45,10 @@ void DrawPiece(const TFrameContext& frame, const TPiece& piece)
 void ComposeUnstyled(const TFrameContext& frame, TFrameOutcome& outcome)
 {
     if (frame.request.customDraw) {
-        frame.request.customDraw();
-        RunTail(frame, [] {});
+        if (frame.request.customDraw())
+            RunTail(frame, [] {});
+        else
+            outcome.abandoned = true;
         return;
     }
     gfx::DrawWhole(frame.display, frame.newFrame);

@@ -15,8 +15,9 @@ struct TFrameRequest {
     gfx::Bitmap* display = nullptr; // already holds OldFrame
     // InvalidateFrameRect for each extra piece a style draws before its last piece.
     std::function<void(const gfx::Rect&)> invalidatePiece;
-    // OnCustomDraw, empty when the event is unassigned.
-    std::function<void()> customDraw;
+    // OnCustomDraw, empty when the event is unassigned. It returns false when the handler ended
+    // the transition: the frames are gone, and nothing more may be drawn.
+    std::function<bool()> customDraw;
 };
 
 struct TFrameOutcome {
@@ -27,6 +28,9 @@ struct TFrameOutcome {
     // A style without built-in drawing and without customDraw cuts to the new picture at once:
     // the caller stores Progress = 100 directly.
     bool cutToNewPicture = false;
+    // customDraw ended the transition: the frame stopped there, and the caller must not touch
+    // the frames either.
+    bool abandoned = false;
 };
 
 // Composes the frame for request.progress into request.display, which already holds OldFrame:

@@ -16,9 +16,11 @@ void TCustomVeskoscreen::Execute()
     // first waits instead of lengthening the transition.
     const uint32_t start = clock_.TickCount();
     busy_ = true;
+    const uint32_t endedBefore = endedTransitions_;
     try {
         PrepareFrames();
-        if (!manual_)
+        // A handler of the frame that the preparation draws may already have stopped it.
+        if (!manual_ && !EndedSince(endedBefore))
             Animate(start);
     } catch (...) {
         newFrame_.reset();
@@ -70,16 +72,27 @@ void TCustomVeskoscreen::SetProgress(int32_t value)
     if (value < progress_ && !painting_)
         InvalidateFrameRect(displayBitmap_.Bounds());
     progress_ = static_cast<uint8_t>(value);
+    const uint32_t endedBefore = endedTransitions_;
     DrawFrame();
-    if (!destroying_ && OnProgress)
+    // A frame in which a handler ended the transition was abandoned and is not reported.
+    if (!EndedSince(endedBefore) && !destroying_ && OnProgress)
         OnProgress(*this);
 }
 
 void TCustomVeskoscreen::DrawFrame()
 {
+    // A handler may end the transition (by Stop, perhaps followed by a new Execute), and that
+    // releases the frames this one is drawn from: after each handler the frame checks, and is
+    // abandoned if so.
+    const uint32_t endedBefore = endedTransitions_;
     gfx::DrawWhole(displayBitmap_, *oldFrame_);
-    if (OnBeforeNewFrame)
+    if (OnBeforeNewFrame) {
         OnBeforeNewFrame(*this, *newFrame_, displayBitmap_);
+        if (EndedSince(endedBefore)) {
+            ShowAbandonedFrame();
+            return;
+        }
+    }
 
     TFrameRequest request;
     request.style = Style;
@@ -89,9 +102,17 @@ void TCustomVeskoscreen::DrawFrame()
     request.newFrame = newFrame_.get();
     request.display = &displayBitmap_;
     request.invalidatePiece = [this](const gfx::Rect& piece) { InvalidateFrameRect(piece); };
-    if (OnCustomDraw)
-        request.customDraw = [this] { OnCustomDraw(*this, *newFrame_, displayBitmap_); };
+    if (OnCustomDraw) {
+        request.customDraw = [this, endedBefore] {
+            OnCustomDraw(*this, *newFrame_, displayBitmap_);
+            return !EndedSince(endedBefore);
+        };
+    }
     const TFrameOutcome outcome = ComposeFrame(request);
+    if (outcome.abandoned) {
+        ShowAbandonedFrame();
+        return;
+    }
     if (!outcome.drawn)
         return;
     if (outcome.cutToNewPicture) {
@@ -102,8 +123,17 @@ void TCustomVeskoscreen::DrawFrame()
     InvalidateFrameRect(outcome.invalid);
     if (OnAfterNewFrame)
         OnAfterNewFrame(*this, *newFrame_, displayBitmap_);
+    // The frame is complete and marked by now: even if this handler ended the transition, the
+    // repaint only shows it.
     if (!painting_)
         Update();
+}
+
+void TCustomVeskoscreen::ShowAbandonedFrame()
+{
+    // The frame has redrawn the display without marking what changed. The stopped transition
+    // shows what the display holds, so all of it is repainted.
+    InvalidateFrameRect(displayBitmap_.Bounds());
 }
 
 int32_t TCustomVeskoscreen::NextProgress() const
@@ -133,18 +163,26 @@ void TCustomVeskoscreen::Animate(uint32_t scheduleStart)
         FinishTransition();
         return;
     }
+    // A worker that stopped for manual mode may not have been handled yet. It is no longer
+    // current, whichever way stepping resumes, and ends on its own: left current, it would
+    // step beside an unthreaded loop.
+    RetireWorker();
     if (Threaded)
         StartWorker(scheduleStart);
     else
         RunUnthreadedLoop(scheduleStart);
 }
 
+void TCustomVeskoscreen::RetireWorker()
+{
+    if (worker_ == nullptr)
+        return;
+    worker_->Terminate();
+    worker_ = nullptr;
+}
+
 void TCustomVeskoscreen::StartWorker(uint32_t scheduleStart)
 {
-    // A worker that stopped for manual mode may not have been handled yet; it is no longer
-    // current and will end on its own.
-    if (worker_ != nullptr)
-        worker_->Terminate();
     // Room first: once the thread runs, failing to keep it would leave nobody to join it.
     workers_.reserve(workers_.size() + 1);
     workers_.push_back(std::make_unique<TAnimateThread>(*this, scheduleStart));
@@ -183,7 +221,7 @@ void TCustomVeskoscreen::RunUnthreadedLoop(uint32_t scheduleStart)
         finished = TransitionAtEnd();
         if (!finished)
             WaitUntilNextStep(schedule.NextStepIn(Delay, clock_.TickCount()));
-    } while (!finished && !SteppingInterrupted());
+    } while (!finished && !UnthreadedSteppingInterrupted());
     // A Stop from an event handler of the last step has already ended the transition.
     if (finished && busy_)
         FinishTransition();
@@ -196,7 +234,7 @@ void TCustomVeskoscreen::WaitUntilNextStep(uint32_t wait)
     const uint32_t waitStart = clock_.TickCount();
     do
         mainThread_.ProcessPendingEvents();
-    while (clock_.TickCount() - waitStart < wait && !SteppingInterrupted());
+    while (clock_.TickCount() - waitStart < wait && !UnthreadedSteppingInterrupted());
 }
 
 void TCustomVeskoscreen::FinishTransition()
@@ -207,6 +245,7 @@ void TCustomVeskoscreen::FinishTransition()
     busy_ = false;
     newFrame_.reset();
     oldFrame_.reset();
+    ++endedTransitions_;
     if (!destroying_ && !stopping_ && OnComplete)
         OnComplete(*this);
 }

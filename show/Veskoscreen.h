@@ -251,10 +251,20 @@ private:
     TStepResult SyncStep(const TAnimateThread& caller);
     // Main thread: the termination handling of `ended`, posted by the worker as its last act.
     void WorkerEnded(const TAnimateThread* ended);
+    // Makes the current worker, if any, end at its next check; its steps are ignored from now.
+    void RetireWorker();
     void StartWorker(uint32_t scheduleStart);
     void RunUnthreadedLoop(uint32_t scheduleStart);
     void WaitUntilNextStep(uint32_t wait);
     [[nodiscard]] bool SteppingInterrupted() const { return !busy_ || manual_ || stopping_; }
+    // The unthreaded loop also ends when a handler has switched to manual and back with Threaded
+    // set: the new worker steps from then on.
+    [[nodiscard]] bool UnthreadedSteppingInterrupted() const
+    {
+        return SteppingInterrupted() || worker_ != nullptr;
+    }
+    [[nodiscard]] bool EndedSince(uint32_t endedBefore) const { return endedTransitions_ != endedBefore; }
+    void ShowAbandonedFrame();
     [[nodiscard]] int32_t NextProgress() const;
     [[nodiscard]] bool TransitionAtEnd() const;
     void CopyScreenArea(gfx::Bitmap& target, const gfx::Rect& area) const;
@@ -321,6 +331,10 @@ private:
 
     bool destroying_ = false;
     bool inWorkerStep_ = false;
+    // How many transitions have ended and released their frames. Whoever calls an event handler
+    // in the middle of a transition reads it before and compares after: the handler may have
+    // ended that transition, and perhaps started another.
+    uint32_t endedTransitions_ = 0;
     // The last frame was an instant cut to the whole new picture (a style without built-in
     // drawing and no OnCustomDraw); the transition has nothing left to show.
     bool cutToNewPicture_ = false;

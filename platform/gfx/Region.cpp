@@ -1,6 +1,7 @@
 #include "platform/gfx/Region.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -364,6 +365,7 @@ Region Region::FromRect(const Rect& rect)
     const Rect sorted = rect.Normalized();
     if (!sorted.IsEmpty())
         region.boxes_.push_back(sorted);
+    region.AssertInvariants();
     return region;
 }
 
@@ -395,6 +397,7 @@ Region Region::FromRoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t
     writer.Add(straightTop, straightBottom, std::span<const Span>(&full, 1));
     for (int64_t y = straightBottom; y < box.bottom; ++y)
         addRow(y, 2 * y + 1 - (2 * int64_t{box.bottom} - cornerHeight));
+    region.AssertInvariants();
     return region;
 }
 
@@ -412,9 +415,8 @@ Region Region::FromPolygon(std::span<const Point> points)
         return {};
     std::sort(edges.begin(), edges.end(),
               [](const PolygonEdge& a, const PolygonEdge& b) { return a.Top() < b.Top(); });
-    int64_t bottom = 0;
-    for (const PolygonEdge& edge : edges)
-        bottom = std::max(bottom, edge.Bottom());
+    // The sweep covers the polygon's own rows and no others, wherever they lie.
+    const int64_t bottom = std::ranges::max_element(edges, {}, &PolygonEdge::Bottom)->Bottom();
 
     Region region;
     BandWriter writer(region.boxes_);
@@ -432,6 +434,7 @@ Region Region::FromPolygon(std::span<const Point> points)
         WindingSpans(crossings, row);
         writer.Add(y, y + 1, row);
     }
+    region.AssertInvariants();
     return region;
 }
 
@@ -474,6 +477,7 @@ Region Region::FromRects(std::span<const Rect> rects)
         JoinSortedRects(active, row);
         writer.Add(top, edges[k + 1], row);
     }
+    region.AssertInvariants();
     return region;
 }
 
@@ -481,24 +485,27 @@ void Region::Unite(const Region& other)
 {
     if (other.IsEmpty())
         return;
-    if (IsEmpty()) {
-        boxes_ = other.boxes_;
-        return;
-    }
     // Building a region from the top down, shape after shape, is the usual way to call this;
     // such a shape only adds bands below the existing ones.
-    if (other.boxes_.front().top >= boxes_.back().bottom) {
-        BandWriter writer(boxes_);
-        std::vector<Span> row;
-        for (size_t start = 0; start < other.boxes_.size();) {
-            const size_t end = BandEnd(other.boxes_, start);
-            JoinSortedRects(std::span(other.boxes_).subspan(start, end - start), row);
-            writer.Add(other.boxes_[start].top, other.boxes_[start].bottom, row);
-            start = end;
-        }
-        return;
+    if (IsEmpty())
+        boxes_ = other.boxes_;
+    else if (other.boxes_.front().top >= boxes_.back().bottom)
+        AppendBelow(other);
+    else
+        boxes_ = Combine(boxes_, other.boxes_, Operation::Union);
+    AssertInvariants();
+}
+
+void Region::AppendBelow(const Region& other)
+{
+    BandWriter writer(boxes_);
+    std::vector<Span> row;
+    for (size_t start = 0; start < other.boxes_.size();) {
+        const size_t end = BandEnd(other.boxes_, start);
+        JoinSortedRects(std::span(other.boxes_).subspan(start, end - start), row);
+        writer.Add(other.boxes_[start].top, other.boxes_[start].bottom, row);
+        start = end;
     }
-    boxes_ = Combine(boxes_, other.boxes_, Operation::Union);
 }
 
 void Region::Intersect(const Region& other)
@@ -508,11 +515,13 @@ void Region::Intersect(const Region& other)
         return;
     }
     boxes_ = Combine(boxes_, other.boxes_, Operation::Intersection);
+    AssertInvariants();
 }
 
 void Region::Xor(const Region& other)
 {
     boxes_ = Combine(boxes_, other.boxes_, Operation::ExclusiveOr);
+    AssertInvariants();
 }
 
 Region Region::United(const Region& other) const
@@ -580,6 +589,11 @@ int64_t Region::Area() const
 std::vector<Rect> Region::Rects() const
 {
     return boxes_;
+}
+
+void Region::AssertInvariants() const
+{
+    assert(CheckInvariants());
 }
 
 bool Region::CheckInvariants() const

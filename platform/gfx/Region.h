@@ -60,12 +60,17 @@ public:
     // Whether the representation holds its invariants: boxes non-empty, bands sorted and not
     // overlapping, boxes in a band sorted with gaps between them, and no two touching bands with
     // the same boxes (they would have been merged). Every region this class makes passes; the
-    // tests use it.
+    // tests use it, and debug builds check it after every operation.
     [[nodiscard]] bool CheckInvariants() const;
 
     friend bool operator==(const Region&, const Region&) = default;
 
 private:
+    // Unite for a region whose first band starts at or below this one's last band's bottom.
+    void AppendBelow(const Region& other);
+    // Debug builds stop at the first operation that breaks the representation.
+    void AssertInvariants() const;
+
     std::vector<Rect> boxes_; // y-x banded, disjoint, see Region.cpp
 };
 

@@ -59,9 +59,11 @@ TEST_F(ComposeFrameTest, StyleZeroWithoutHandlerCutsToTheNewPicture)
 TEST_F(ComposeFrameTest, StyleZeroWithHandlerShowsExactlyWhatTheHandlerDrew)
 {
     int calls = 0;
+    bool goOn = true;
     const auto drawMark = [&] {
         ++calls;
         display.SetPixel(3, 4, gfx::MakeColor(1, 2, 3));
+        return goOn;
     };
     for (const int progress : {0, 40, 99}) {
         display = oldFrame;
@@ -77,9 +79,17 @@ TEST_F(ComposeFrameTest, StyleZeroWithHandlerShowsExactlyWhatTheHandlerDrew)
     display = oldFrame;
     TFrameRequest request = Request(0, 100);
     request.customDraw = drawMark;
-    ComposeFrame(request);
+    EXPECT_FALSE(ComposeFrame(request).abandoned);
     EXPECT_EQ(FirstDifference(display, newFrame), "");
-    EXPECT_EQ(calls, 4);
+
+    // A handler that ended the transition leaves the frame as it drew it, even at 100.
+    goOn = false;
+    display = oldFrame;
+    EXPECT_TRUE(ComposeFrame(request).abandoned);
+    gfx::Bitmap expected = oldFrame;
+    expected.SetPixel(3, 4, gfx::MakeColor(1, 2, 3));
+    EXPECT_EQ(FirstDifference(display, expected), "");
+    EXPECT_EQ(calls, 5);
 }
 
 // Every numbered style draws itself; only style 0 leaves the frame to the handler or cuts.
@@ -96,7 +106,10 @@ TEST_F(ComposeFrameTest, StyleAbove127IsNotDrawn)
     for (const int style : {128, 200, 255}) {
         bool handled = false;
         TFrameRequest request = Request(style, 100);
-        request.customDraw = [&] { handled = true; };
+        request.customDraw = [&] {
+            handled = true;
+            return true;
+        };
         const TFrameOutcome outcome = ComposeFrame(request);
         EXPECT_FALSE(outcome.drawn);
         EXPECT_FALSE(outcome.cutToNewPicture);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using gfx::Point;
@@ -293,6 +294,23 @@ TEST(PolygonRegion, DiagonalHalvesPartitionTheRectangle)
             EXPECT_EQ(one.United(other), rect) << s.w << " x " << s.h;
             EXPECT_TRUE(one.Intersected(other).IsEmpty()) << s.w << " x " << s.h;
         }
+    }
+}
+
+TEST(PolygonRegion, FarAwayPolygonIsTheSameShapeMoved)
+{
+    // The sweep covers only the polygon's own rows: one that lies two thousand million rows
+    // above 0 is built as fast as one at 0, instead of walking every empty row in between.
+    const Region atOrigin = Triangle({0, 0}, {20, 0}, {0, 10});
+    const int32_t offsets[] = {-(1 << 30), std::numeric_limits<int32_t>::min(),
+                               std::numeric_limits<int32_t>::max() - 10};
+    for (const int32_t dy : offsets) {
+        const Region moved = Triangle({0, dy}, {20, dy}, {0, dy + 10});
+        ASSERT_TRUE(moved.CheckInvariants()) << dy;
+        std::vector<Rect> expected = atOrigin.Rects();
+        for (Rect& box : expected)
+            box.TranslateBy(0, dy);
+        EXPECT_EQ(moved.Rects(), expected) << dy;
     }
 }
 

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -17,6 +20,27 @@ constexpr gfx::ColorRef kOld = gfx::MakeColor(200, 0, 0);
 constexpr gfx::ColorRef kNew = gfx::MakeColor(0, 0, 200);
 constexpr TShowStyle kWithDrawing = 1;
 constexpr TShowStyle kWithoutDrawing = 0;
+
+// The main-thread queue, counting what is queued so that a test can wait until a worker is
+// blocked in a step it has asked for.
+class CountingMainThread final : public platform::MainThreadQueue {
+public:
+    void WaitUntilQueued(int count)
+    {
+        for (int seen = queued_; seen < count; seen = queued_)
+            queued_.wait(seen);
+    }
+
+protected:
+    void CallQueued() override
+    {
+        ++queued_;
+        queued_.notify_all();
+    }
+
+private:
+    std::atomic<int> queued_ = 0;
+};
 
 // Every transition runs threaded and unthreaded; the driver must behave the same way in both.
 class TransitionDriverTest : public ::testing::TestWithParam<bool> {
@@ -57,7 +81,19 @@ protected:
         return screen->DisplayBitmap() == gfx::Bitmap(40, 30, kNew);
     }
 
-    platform::MainThreadQueue mainThread;
+    // Serves, for a moment, the calls that a worker retired by Stop may still send. When none
+    // comes there is nothing to wait for, hence the bound: a slow machine can make this miss a
+    // fault, never report one.
+    void ServeLateCalls()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (std::chrono::steady_clock::now() < end) {
+            mainThread.ProcessPendingEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    CountingMainThread mainThread;
     platform::FakeClock clock;
     TRecordingScreenHost host;
     std::unique_ptr<TVeskoscreen> screen;
@@ -236,6 +272,101 @@ TEST_P(TransitionDriverTest, StopFromAProgressHandlerEndsWithoutCompletion)
     EXPECT_EQ(completions, 1);
 }
 
+// A handler that stops the transition ends it there, whichever event it handles and whether the
+// frame is a step or the one the preparation draws: the frame being drawn is abandoned (its
+// frames are gone), no event follows, and the next transition runs normally.
+TEST_P(TransitionDriverTest, StopFromAnyEventEndsTheTransitionThere)
+{
+    enum class Event { BeforeNewFrame, CustomDraw, AfterNewFrame, Progress, Complete };
+    struct Case {
+        const char* name;
+        Event event;
+        bool whilePreparing;
+        std::vector<int> progressReported;
+    };
+    // Step 20 stops at 40; while preparing, at the frame at 0 that a forward transition after a
+    // finished one draws first. Only OnProgress reports the frame it stops in.
+    const Case cases[] = {
+        {"OnBeforeNewFrame", Event::BeforeNewFrame, false, {0, 20}},
+        {"OnCustomDraw", Event::CustomDraw, false, {0, 20}},
+        {"OnAfterNewFrame", Event::AfterNewFrame, false, {0, 20}},
+        {"OnProgress", Event::Progress, false, {0, 20, 40}},
+        {"OnBeforeNewFrame while preparing", Event::BeforeNewFrame, true, {}},
+        {"OnCustomDraw while preparing", Event::CustomDraw, true, {}},
+        {"OnAfterNewFrame while preparing", Event::AfterNewFrame, true, {}},
+        {"OnProgress while preparing", Event::Progress, true, {0}},
+        {"OnComplete", Event::Complete, false, {0, 20, 40, 60, 80, 100}},
+    };
+    screen->SetStep(20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->Style = c.event == Event::CustomDraw ? kWithoutDrawing : kWithDrawing;
+        screen->OnCustomDraw = nullptr;
+        RunTransition(); // leaves Progress at 100
+
+        const int stopAt = c.whilePreparing ? 0 : 40;
+        const auto stopHere = [stopAt](TCustomVeskoscreen& sender) {
+            if (sender.Progress() == stopAt)
+                sender.Stop();
+        };
+        const auto stopInFrame = [stopHere](TCustomVeskoscreen& sender, const gfx::Bitmap&, gfx::Bitmap&) {
+            stopHere(sender);
+        };
+        switch (c.event) {
+        case Event::BeforeNewFrame:
+            screen->OnBeforeNewFrame = stopInFrame;
+            break;
+        case Event::CustomDraw:
+            screen->OnCustomDraw = stopInFrame;
+            break;
+        case Event::AfterNewFrame:
+            screen->OnAfterNewFrame = stopInFrame;
+            break;
+        case Event::Progress:
+            screen->OnProgress = [this, stopHere](TCustomVeskoscreen& sender) {
+                progressSeen.push_back(sender.Progress());
+                stopHere(sender);
+            };
+            break;
+        case Event::Complete:
+            screen->OnComplete = [this, stopHere](TCustomVeskoscreen& sender) {
+                ++completions;
+                stopHere(sender);
+            };
+            break;
+        }
+        progressSeen.clear();
+        completions = 0;
+        RunTransition();
+        ServeLateCalls();
+        EXPECT_FALSE(screen->Busy());
+        EXPECT_EQ(screen->OldFrame(), nullptr);
+        EXPECT_EQ(screen->NewFrame(), nullptr);
+        EXPECT_EQ(progressSeen, c.progressReported);
+        EXPECT_EQ(completions, c.event == Event::Complete ? 1 : 0);
+
+        screen->OnBeforeNewFrame = nullptr;
+        screen->OnAfterNewFrame = nullptr;
+        screen->OnProgress = [this](TCustomVeskoscreen& sender) { progressSeen.push_back(sender.Progress()); };
+        screen->OnComplete = [this](TCustomVeskoscreen&) { ++completions; };
+    }
+}
+
+// A frame abandoned before its new picture's share was drawn has laid OldFrame over the whole
+// display without marking it: the stopped transition must show that display, not the frame before.
+TEST_P(TransitionDriverTest, FrameAbandonedByStopIsRepaintedWhole)
+{
+    screen->SetStep(25);
+    screen->OnBeforeNewFrame = [](TCustomVeskoscreen& sender, const gfx::Bitmap&, gfx::Bitmap&) {
+        if (sender.Progress() == 50)
+            sender.Stop();
+    };
+    RunTransition();
+    ASSERT_FALSE(host.Invalidated.empty());
+    EXPECT_EQ(host.Invalidated.back(), (gfx::Rect{0, 0, 40, 30}));
+    EXPECT_EQ(screen->DisplayBitmap(), gfx::Bitmap(40, 30, kOld));
+}
+
 TEST_P(TransitionDriverTest, StopBetweenStepsEndsWithoutCompletion)
 {
     if (GetParam()) {
@@ -290,6 +421,46 @@ TEST_P(TransitionDriverTest, SwitchingToManualAndBackMidwayStepsEachValueOnce)
     RunTransition();
     EXPECT_EQ(progressSeen, (std::vector<int>{20, 40, 60, 80, 100}));
     EXPECT_EQ(completions, 1);
+}
+
+// Manual mode on and off again, with Threaded switched in between, hands the stepping from one
+// stepper to the other: the one that stepped before must not go on beside the new one, which
+// would take two steps per Delay.
+TEST_P(TransitionDriverTest, SwitchingThreadedWhileHeldKeepsOneStepper)
+{
+    screen->SetStep(20);
+    screen->Delay = 30;
+    std::vector<uint32_t> stepTimes;
+    const auto switchStepping = [this] {
+        screen->SetManual(true);
+        screen->Threaded = !screen->Threaded;
+        screen->SetManual(false);
+    };
+    screen->OnProgress = [&](TCustomVeskoscreen& sender) {
+        progressSeen.push_back(sender.Progress());
+        stepTimes.push_back(clock.TickCount());
+        if (sender.Progress() == 40 && !GetParam())
+            switchStepping(); // the unthreaded loop's handlers are the place to switch it from
+    };
+    screen->Execute();
+    if (GetParam()) {
+        // The worker has asked for its first step; the unthreaded loop now runs until the end.
+        mainThread.WaitUntilQueued(1);
+        switchStepping();
+    } else {
+        EXPECT_TRUE(screen->Busy()) << "the loop hands over to the worker and returns";
+    }
+    mainThread.WaitServing([this] { return !screen->Busy(); });
+    ServeLateCalls();
+
+    EXPECT_EQ(progressSeen, (std::vector<int>{20, 40, 60, 80, 100}));
+    EXPECT_EQ(completions, 1);
+    // Each stepper takes its first step at once; every other step is a Delay after the one before.
+    for (size_t i = 1; i < stepTimes.size(); ++i) {
+        if (progressSeen[i] != 60 || GetParam()) {
+            EXPECT_GT(stepTimes[i] - stepTimes[i - 1], 20u) << "step to " << progressSeen[i];
+        }
+    }
 }
 
 TEST_P(TransitionDriverTest, FailingStepEndsTheTransition)
