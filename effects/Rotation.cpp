@@ -3,6 +3,7 @@
 // formula only where a coordinate comes close enough to a rounding tie that fixed point could
 // round it differently.
 #include "effects/PixelFamilies.h"
+#include "platform/gfx/MulDiv.h"
 
 #include <algorithm>
 #include <array>
@@ -130,12 +131,6 @@ bool NearTie(int64_t biased, uint32_t margin)
     return static_cast<uint32_t>(static_cast<uint32_t>(biased) + margin) <= 2 * margin;
 }
 
-int64_t FloorDiv(int64_t numerator, int64_t denominator)
-{
-    const int64_t quotient = numerator / denominator;
-    return (numerator % denominator != 0 && (numerator < 0) != (denominator < 0)) ? quotient - 1 : quotient;
-}
-
 // A half-open run of x along a row.
 struct TXRun {
     int64_t first;
@@ -150,8 +145,8 @@ TXRun RunWithin(int64_t start, int64_t step, int64_t lo, int64_t hi, int32_t wid
     // Dividing by a negative step swaps which bound limits x from below.
     const int64_t lowerBound = step > 0 ? lo : hi;
     const int64_t upperBound = step > 0 ? hi : lo;
-    const int64_t first = -FloorDiv(start - lowerBound, step);
-    const int64_t last = FloorDiv(upperBound - start, step) + 1;
+    const int64_t first = -gfx::FloorDiv(start - lowerBound, step);
+    const int64_t last = gfx::FloorDiv(upperBound - start, step) + 1;
     return {std::max<int64_t>(first, 0), std::min<int64_t>(last, width)};
 }
 

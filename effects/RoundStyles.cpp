@@ -22,13 +22,6 @@ struct TShapeStyle {
     TShapeBuilder build;
 };
 
-// The rectangle (l, t, r, b) with quarter-ellipse corners w wide and h high, each limited to the
-// rectangle's size.
-Region RoundRectRegion(int32_t l, int32_t t, int32_t r, int32_t b, int32_t w, int32_t h)
-{
-    return Region::FromRoundRect(l, t, r, b, w, h);
-}
-
 // A union of shapes that may overlap, banded once from all their boxes.
 Region UnionOf(std::initializer_list<Region> shapes)
 {
@@ -43,41 +36,45 @@ Region UnionOf(std::initializer_list<Region> shapes)
 // at Progress 0.
 constexpr TShapeStyle kRoundedStyles[] = {
     // Sweep from the left: the leading side bulges forward as a half ellipse.
-    {58, [](const TFrameQuantities& q) { return RoundRectRegion(-2 * q.W, -5, 2 * q.X, q.H + 5, 2 * q.W, 2 * q.W); }},
+    {58, [](const TFrameQuantities& q) {
+         return Region::FromRoundRect(-2 * q.W, -5, 2 * q.X, q.H + 5, 2 * q.W, 2 * q.W);
+     }},
     // Sweep from the right.
     {59, [](const TFrameQuantities& q) {
-         return RoundRectRegion(q.W - 2 * q.X, -5, 3 * q.W, q.H + 5, 2 * q.W, 2 * q.W);
+         return Region::FromRoundRect(q.W - 2 * q.X, -5, 3 * q.W, q.H + 5, 2 * q.W, 2 * q.W);
      }},
     // Sweep from the top.
-    {69, [](const TFrameQuantities& q) { return RoundRectRegion(-5, -2 * q.H, q.W + 5, 2 * q.Y, 2 * q.H, 2 * q.H); }},
+    {69, [](const TFrameQuantities& q) {
+         return Region::FromRoundRect(-5, -2 * q.H, q.W + 5, 2 * q.Y, 2 * q.H, 2 * q.H);
+     }},
     // Sweep from the bottom.
     {70, [](const TFrameQuantities& q) {
-         return RoundRectRegion(-5, q.H - 2 * q.Y, q.W + 5, 3 * q.H, 2 * q.H, 2 * q.H);
+         return Region::FromRoundRect(-5, q.H - 2 * q.Y, q.W + 5, 3 * q.H, 2 * q.H, 2 * q.H);
      }},
     // Sweeps from the corners; the leading corner is a quarter ellipse of radii W and H.
     {80, [](const TFrameQuantities& q) {
-         return RoundRectRegion(-2 * q.W, -2 * q.H, 2 * q.X, 2 * q.Y, 2 * q.W, 2 * q.H);
+         return Region::FromRoundRect(-2 * q.W, -2 * q.H, 2 * q.X, 2 * q.Y, 2 * q.W, 2 * q.H);
      }},
     {81, [](const TFrameQuantities& q) {
-         return RoundRectRegion(q.W - 2 * q.X, -2 * q.H, 3 * q.W, 2 * q.Y, 2 * q.W, 2 * q.H);
+         return Region::FromRoundRect(q.W - 2 * q.X, -2 * q.H, 3 * q.W, 2 * q.Y, 2 * q.W, 2 * q.H);
      }},
     {82, [](const TFrameQuantities& q) {
-         return RoundRectRegion(-2 * q.W, q.H - 2 * q.Y, 2 * q.X, 3 * q.H, 2 * q.W, 2 * q.H);
+         return Region::FromRoundRect(-2 * q.W, q.H - 2 * q.Y, 2 * q.X, 3 * q.H, 2 * q.W, 2 * q.H);
      }},
     // From the bottom-right corner this style has always used a corner 2H wide, not 2W.
     {83, [](const TFrameQuantities& q) {
-         return RoundRectRegion(q.W - 2 * q.X, q.H - 2 * q.Y, 3 * q.W, 3 * q.H, 2 * q.H, 2 * q.H);
+         return Region::FromRoundRect(q.W - 2 * q.X, q.H - 2 * q.Y, 3 * q.W, 3 * q.H, 2 * q.H, 2 * q.H);
      }},
     // Iris opening from the centre: a 2X by 2Y box whose corners take nine tenths of it, so it
     // is nearly an ellipse.
     {84, [](const TFrameQuantities& q) {
-         return RoundRectRegion(q.hW - q.X, q.hH - q.Y, q.hW + q.X, q.hH + q.Y, Div(9 * q.X, 5), Div(9 * q.Y, 5));
+         return Region::FromRoundRect(q.hW - q.X, q.hH - q.Y, q.hW + q.X, q.hH + q.Y, Div(9 * q.X, 5), Div(9 * q.Y, 5));
      }},
     // Iris closing: the picture minus a nearly elliptical hole that shrinks into the centre, so
     // the new picture shows first at the border.
     {85, [](const TFrameQuantities& q) {
          const Region hole =
-             RoundRectRegion(q.X - q.hW, q.Y - q.hH, Div(3 * q.W, 2) - q.X, Div(3 * q.H, 2) - q.Y,
+             Region::FromRoundRect(q.X - q.hW, q.Y - q.hH, Div(3 * q.W, 2) - q.X, Div(3 * q.H, 2) - q.Y,
                        Div(9 * (q.W - q.X), 5), Div(9 * (q.H - q.Y), 5));
          return Region::FromRect({0, 0, q.W, q.H}).Xored(hole);
      }},

@@ -13,4 +13,19 @@ namespace gfx {
 // name makes formulas read like their definitions.
 [[nodiscard]] constexpr int32_t Div(int32_t a, int32_t b) { return a / b; }
 
+// Division rounding toward minus infinity (-7 / 2 gives -4) and toward plus infinity (7 / 2 gives
+// 4), for any signed integer type, 128-bit ones included.
+template <typename Int>
+[[nodiscard]] constexpr Int FloorDiv(Int numerator, Int denominator)
+{
+    const Int quotient = numerator / denominator;
+    return (numerator % denominator != 0 && (numerator < 0) != (denominator < 0)) ? quotient - 1 : quotient;
+}
+
+template <typename Int>
+[[nodiscard]] constexpr Int CeilDiv(Int numerator, Int denominator)
+{
+    return -FloorDiv<Int>(-numerator, denominator);
+}
+
 } // namespace gfx

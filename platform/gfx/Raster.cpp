@@ -214,13 +214,7 @@ void DrawClipped(Bitmap& target, const Bitmap& source, const Region& clip)
     // Row by row within a band, box by box within a row: a band of many narrow boxes is then read
     // and written in address order, instead of one narrow column at a time down the whole band.
     const Rect reach = target.Bounds().Intersected(source.Bounds());
-    const std::span<const Rect> boxes = clip.Boxes();
-    for (size_t bandStart = 0; bandStart < boxes.size();) {
-        size_t bandEnd = bandStart + 1;
-        while (bandEnd < boxes.size() && boxes[bandEnd].top == boxes[bandStart].top)
-            ++bandEnd;
-        const std::span<const Rect> band = boxes.subspan(bandStart, bandEnd - bandStart);
-        bandStart = bandEnd;
+    clip.ForEachBand([&](std::span<const Rect> band) {
         const int32_t top = std::max(band.front().top, reach.top);
         const int32_t bottom = std::min(band.front().bottom, reach.bottom);
         for (int32_t y = top; y < bottom; ++y) {
@@ -234,7 +228,7 @@ void DrawClipped(Bitmap& target, const Bitmap& source, const Region& clip)
                                 ByteOffset(right - left));
             }
         }
-    }
+    });
 }
 
 } // namespace gfx

@@ -1,5 +1,7 @@
 #include "platform/gfx/Region.h"
 
+#include "platform/gfx/MulDiv.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -54,19 +56,6 @@ bool Keeps(Operation operation, bool inA, bool inB)
         return inA != inB;
     }
     return false;
-}
-
-int64_t FloorDiv(Wide numerator, Wide denominator)
-{
-    Wide quotient = numerator / denominator;
-    if ((numerator % denominator != 0) && ((numerator < 0) != (denominator < 0)))
-        --quotient;
-    return static_cast<int64_t>(quotient);
-}
-
-int64_t CeilDiv(Wide numerator, Wide denominator)
-{
-    return -FloorDiv(-numerator, denominator);
 }
 
 uint64_t IntegerSqrt(uint64_t value)
@@ -297,8 +286,8 @@ public:
         // w and h are below 2^32, so the product stays below 2^128 and the quotient below 2^64.
         const auto reach = static_cast<int64_t>(
             IntegerSqrt(static_cast<uint64_t>(w * w * (h * h - d * d) / (h * h))));
-        const int64_t left = CeilDiv(2 * int64_t{box_.left} + width_ - reach - 1, 2);
-        const int64_t right = FloorDiv(2 * int64_t{box_.right} - width_ + reach - 1, 2) + 1;
+        const int64_t left = CeilDiv<int64_t>(2 * int64_t{box_.left} + width_ - reach - 1, 2);
+        const int64_t right = FloorDiv<int64_t>(2 * int64_t{box_.right} - width_ + reach - 1, 2) + 1;
         return {static_cast<int32_t>(left), static_cast<int32_t>(right)};
     }
 
@@ -328,7 +317,7 @@ struct PolygonEdge {
             numerator = -numerator;
             denominator = -denominator;
         }
-        return CeilDiv(numerator, denominator);
+        return static_cast<int64_t>(CeilDiv(numerator, denominator));
     }
 };
 
@@ -501,7 +490,7 @@ void Region::AppendBelow(const Region& other)
     BandWriter writer(boxes_);
     std::vector<Span> row;
     for (size_t start = 0; start < other.boxes_.size();) {
-        const size_t end = BandEnd(other.boxes_, start);
+        const size_t end = gfx::BandEnd(other.boxes_, start);
         JoinSortedRects(std::span(other.boxes_).subspan(start, end - start), row);
         writer.Add(other.boxes_[start].top, other.boxes_[start].bottom, row);
         start = end;
@@ -586,9 +575,9 @@ int64_t Region::Area() const
     return area;
 }
 
-std::vector<Rect> Region::Rects() const
+size_t Region::BandEnd(size_t start) const
 {
-    return boxes_;
+    return gfx::BandEnd(boxes_, start);
 }
 
 void Region::AssertInvariants() const
@@ -600,7 +589,7 @@ bool Region::CheckInvariants() const
 {
     size_t previousBand = boxes_.size();
     for (size_t start = 0; start < boxes_.size();) {
-        const size_t end = BandEnd(boxes_, start);
+        const size_t end = gfx::BandEnd(boxes_, start);
         const Rect& first = boxes_[start];
         for (size_t i = start; i < end; ++i) {
             const Rect& box = boxes_[i];

@@ -52,10 +52,20 @@ public:
     [[nodiscard]] Rect Bounds() const;
     [[nodiscard]] bool Contains(Point p) const;
     [[nodiscard]] int64_t Area() const;
-    // The disjoint boxes that make up the region, in band order (top to bottom, left to right).
-    [[nodiscard]] std::vector<Rect> Rects() const;
-    // The same boxes without a copy; valid until the region changes.
+    // The disjoint boxes that make up the region, in band order (top to bottom, left to right),
+    // without a copy; valid until the region changes.
     [[nodiscard]] std::span<const Rect> Boxes() const { return boxes_; }
+    // Calls visit(band) for each band from top to bottom; a band is the boxes, left to right,
+    // that share one top and one bottom.
+    template <typename Visit>
+    void ForEachBand(Visit&& visit) const
+    {
+        for (size_t start = 0; start < boxes_.size();) {
+            const size_t end = BandEnd(start);
+            visit(Boxes().subspan(start, end - start));
+            start = end;
+        }
+    }
 
     // Whether the representation holds its invariants: boxes non-empty, bands sorted and not
     // overlapping, boxes in a band sorted with gaps between them, and no two touching bands with
@@ -66,6 +76,8 @@ public:
     friend bool operator==(const Region&, const Region&) = default;
 
 private:
+    // One past the last box of the band whose first box is boxes_[start].
+    [[nodiscard]] size_t BandEnd(size_t start) const;
     // Unite for a region whose first band starts at or below this one's last band's bottom.
     void AppendBelow(const Region& other);
     // Debug builds stop at the first operation that breaks the representation.

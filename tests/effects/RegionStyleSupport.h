@@ -35,7 +35,8 @@ inline gfx::Region Picture(int32_t width, int32_t height)
 // The boxes of `region` inside `area`, which is usually one row or one column of the picture.
 inline std::vector<gfx::Rect> BoxesWithin(const gfx::Region& region, const gfx::Rect& area)
 {
-    return region.Intersected(gfx::Region::FromRect(area)).Rects();
+    const gfx::Region within = region.Intersected(gfx::Region::FromRect(area));
+    return {within.Boxes().begin(), within.Boxes().end()};
 }
 
 // The frame the tail composes in region mode: the old picture, with the new one drawn through the

@@ -55,7 +55,7 @@ bool InsideSweep(const LeadingEllipse& e, int32_t x, int32_t y)
 TEST_F(RoundStylesTest, SweepsLeadWithTheirEllipseAtProgress50)
 {
     const LeadingEllipse cases[] = {
-        // RoundRectRegion(-1600, -5, 800, 605, 1600, 1600): the corner is limited to 1600 by 610,
+        // Region::FromRoundRect(-1600, -5, 800, 605, 1600, 1600): the corner is limited to 1600 by 610,
         // so the right side is half an ellipse centred on (0, 300) with radii 800 and 305.
         {58, 0, 600, 1600, 610, +1, 0},
         {59, 1600, 600, 1600, 610, -1, 0},
@@ -92,7 +92,7 @@ TEST_F(RoundStylesTest, SweepsLeadWithTheirEllipseAtProgress50)
 // leading side is straight in the middle and rounded only near the ends.
 TEST_F(RoundStylesTest, SweepOnATallPictureHasAStraightLeadingSide)
 {
-    // 100 x 300 at Progress 50: RoundRectRegion(-200, -5, 100, 305, 200, 200).
+    // 100 x 300 at Progress 50: Region::FromRoundRect(-200, -5, 100, 305, 200, 200).
     const Region region = StyleRegion(58, 100, 300, 50);
     for (int32_t y = 95; y < 205; ++y)
         ASSERT_EQ(BoxesWithin(region, {0, y, 100, y + 1}), (std::vector<Rect>{{0, y, 100, y + 1}})) << "row " << y;
@@ -114,7 +114,7 @@ TEST_F(RoundStylesTest, DiagonalWipeCoversExactlyTheUpperLeftHalfAtProgress50)
 TEST_F(RoundStylesTest, OpeningIrisGrowsFromNothingToThePictureAndBeyond)
 {
     EXPECT_TRUE(StyleRegion(84, 800, 600, 0).IsEmpty());
-    // P = 99: RoundRectRegion(-392, -294, 1192, 894, 1425, 1069).
+    // P = 99: Region::FromRoundRect(-392, -294, 1192, 894, 1425, 1069).
     const Region nearlyOpen = StyleRegion(84, 800, 600, 99);
     EXPECT_EQ(nearlyOpen.Bounds(), (Rect{-392, -294, 1192, 894}));
     EXPECT_EQ(nearlyOpen.Intersected(Picture(800, 600)), Picture(800, 600));
@@ -212,7 +212,7 @@ TEST_F(RoundStylesTest, BladesRunClockwiseAlongTheBorder)
 Region Mirrored(const Region& region, int32_t width, int32_t height, bool leftRight, bool topBottom)
 {
     std::vector<Rect> boxes;
-    for (Rect box : region.Rects()) {
+    for (Rect box : region.Boxes()) {
         if (leftRight)
             box = {width - box.right, box.top, width - box.left, box.bottom};
         if (topBottom)

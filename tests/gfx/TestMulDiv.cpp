@@ -45,3 +45,19 @@ TEST(MulDiv, ZeroDivisorAndOverflowGiveMinusOne)
     EXPECT_EQ(MulDiv(kMin, -1, 1), -1);
     EXPECT_EQ(MulDiv(kMin, 1, 1), kMin);
 }
+
+TEST(FloorAndCeilDiv, RoundTowardTheirInfinityWhateverTheSigns)
+{
+    const struct {
+        int64_t numerator, denominator, floor, ceil;
+    } cases[] = {
+        {7, 2, 3, 4}, {-7, 2, -4, -3}, {7, -2, -4, -3}, {-7, -2, 3, 4}, {6, 3, 2, 2}, {-6, 3, -2, -2}, {0, -5, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(gfx::FloorDiv(c.numerator, c.denominator), c.floor) << c.numerator << " / " << c.denominator;
+        EXPECT_EQ(gfx::CeilDiv(c.numerator, c.denominator), c.ceil) << c.numerator << " / " << c.denominator;
+    }
+    // 128-bit operands, as the polygon edges use: the quotient does not fit 64 bits.
+    const __int128 big = static_cast<__int128>(1) << 100;
+    EXPECT_TRUE(gfx::FloorDiv<__int128>(-big - 1, 2) == -(big / 2) - 1);
+}

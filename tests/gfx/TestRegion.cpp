@@ -14,6 +14,8 @@ using gfx::Region;
 
 namespace {
 
+std::vector<Rect> BoxesOf(const Region& region) { return {region.Boxes().begin(), region.Boxes().end()}; }
+
 // The pixels of a region inside a window, read from its boxes: the reference the operations are
 // checked against.
 class PixelGrid {
@@ -154,8 +156,7 @@ TEST(Region, CombinationsMatchPerPixelReference)
         }
 
         // One set of pixels has one representation, however it was built.
-        const auto boxes = result.Rects();
-        EXPECT_EQ(Region::FromRects(boxes), result);
+        EXPECT_EQ(Region::FromRects(result.Boxes()), result);
     }
 }
 
@@ -180,7 +181,7 @@ TEST(Region, TopDownBuildingMergesTouchingBands)
         region.Unite(Region::FromRect({0, y, 10, y + 5}));
     region.Unite(Region::FromRect({2, 20, 4, 22}));
     ASSERT_TRUE(region.CheckInvariants());
-    EXPECT_EQ(region.Rects(), (std::vector<Rect>{{0, 0, 10, 20}, {2, 20, 4, 22}}));
+    EXPECT_EQ(BoxesOf(region), (std::vector<Rect>{{0, 0, 10, 20}, {2, 20, 4, 22}}));
     EXPECT_EQ(region.Bounds(), (Rect{0, 0, 10, 22}));
 }
 
@@ -269,7 +270,7 @@ TEST(PolygonRegion, PixelCentresDecideSlantedEdges)
 {
     // Row y holds the pixels whose centre lies left of the hypotenuse x = 4 - (y + 0.5).
     const Region triangle = Triangle({0, 0}, {4, 0}, {0, 4});
-    EXPECT_EQ(triangle.Rects(), (std::vector<Rect>{{0, 0, 3, 1}, {0, 1, 2, 2}, {0, 2, 1, 3}}));
+    EXPECT_EQ(BoxesOf(triangle), (std::vector<Rect>{{0, 0, 3, 1}, {0, 1, 2, 2}, {0, 2, 1, 3}}));
 
     // A rectangle as a polygon is the same as the rectangle, in either orientation.
     const Point clockwise[] = {{-2, 1}, {5, 1}, {5, 4}, {-2, 4}};
@@ -307,10 +308,10 @@ TEST(PolygonRegion, FarAwayPolygonIsTheSameShapeMoved)
     for (const int32_t dy : offsets) {
         const Region moved = Triangle({0, dy}, {20, dy}, {0, dy + 10});
         ASSERT_TRUE(moved.CheckInvariants()) << dy;
-        std::vector<Rect> expected = atOrigin.Rects();
+        std::vector<Rect> expected = BoxesOf(atOrigin);
         for (Rect& box : expected)
             box.TranslateBy(0, dy);
-        EXPECT_EQ(moved.Rects(), expected) << dy;
+        EXPECT_EQ(BoxesOf(moved), expected) << dy;
     }
 }
 
