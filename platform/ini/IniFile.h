@@ -69,7 +69,9 @@ public:
 private:
     struct Line {
         std::string text;          // without the line ending
-        std::string ending;        // "\r\n", "\n", "\r" or empty for a last line without one
+        // "\r\n", "\n", or empty for a last line without one. Lines end only at "\n": a lone "\r"
+        // is part of the text.
+        std::string ending;
     };
     struct Section {
         std::string name;          // as written
