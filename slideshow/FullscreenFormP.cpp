@@ -209,7 +209,7 @@ void TFullscreenForm::ShowClosingMessage()
 {
     if (Settings.nagText.empty())
         return;
-    QMessageBox box(QMessageBox::Information, QString::fromStdString(platform::ToDisplayText(SaverName)),
+    QMessageBox box(QMessageBox::Information, QString::fromStdString(platform::ToDisplayText(Settings.ScrName)),
                     ClosingMessageText(Settings.nagText), QMessageBox::Ok);
     box.exec();
 }
