@@ -3,6 +3,7 @@
 #include "platform/TextEncoding.h"
 #include "platform/gfx/Random.h"
 #include "settings/Settings.h"
+#include "slideshow/X11Windows.h"
 #include "startup/SaverMode.h"
 
 #include <QCloseEvent>
@@ -129,6 +130,7 @@ void TFullscreenForm::CoverOtherScreens()
         auto cover = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         MakeBlack(*cover);
         cover->setGeometry(screen->geometry());
+        x11::SkipTaskbarAndPager(static_cast<x11::WindowId>(cover->winId()));
         cover->showFullScreen();
         covers_.push_back(std::move(cover));
     }
@@ -143,6 +145,8 @@ void TFullscreenForm::FormCreate()
 void TFullscreenForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The saver has no taskbar button and is not one of the windows to switch to.
+    x11::SkipTaskbarAndPager(static_cast<x11::WindowId>(winId()));
     FormShow();
 }
 
@@ -205,7 +209,7 @@ void TFullscreenForm::ShowClosingMessage()
 {
     if (Settings.nagText.empty())
         return;
-    QMessageBox box(QMessageBox::Information, QString::fromStdString(platform::ToDisplayText(SaverName)),
+    QMessageBox box(QMessageBox::Information, QString::fromStdString(platform::ToDisplayText(Settings.ScrName)),
                     ClosingMessageText(Settings.nagText), QMessageBox::Ok);
     box.exec();
 }

@@ -1,5 +1,6 @@
 #include "slideshow/PreviewFormP.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -34,9 +35,10 @@ TPreviewForm::~TPreviewForm() = default;
 void TPreviewForm::FormCreate()
 {
     // An id that names no window (a stale one, or text that did not parse) gives an ordinary
-    // window rather than a child of nothing.
+    // window rather than a child of nothing. So does the root window: a preview over the whole
+    // desktop would take no input and have no way to be closed.
     const std::optional<x11::WindowSize> hostSize = x11::QueryWindowSize(parentWindow_);
-    if (!hostSize)
+    if (!hostSize || x11::IsRootWindow(parentWindow_))
         return;
     QWindow* foreign = QWindow::fromWinId(parentWindow_);
     if (foreign == nullptr)
@@ -60,7 +62,17 @@ void TPreviewForm::FormCreate()
 void TPreviewForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // A window of its own would otherwise show in the taskbar; an embedded one is part of its host.
+    if (!embedded_)
+        x11::SkipTaskbarAndPager(static_cast<x11::WindowId>(winId()));
     FormShow();
+}
+
+void TPreviewForm::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (OnEnded)
+        OnEnded();
 }
 
 void TPreviewForm::FormShow()
@@ -74,6 +86,6 @@ void TPreviewForm::CheckHost()
     if (x11::QueryWindowSize(parentWindow_))
         return;
     hostCheck_->SetEnabled(false);
-    if (OnHostGone)
-        OnHostGone();
+    if (OnEnded)
+        OnEnded();
 }

@@ -15,7 +15,7 @@
 // The main window of a preview run: a child of the host window named on the command line,
 // covering it, with the slideshow in preview mode. It plays no music, keeps the pointer, takes
 // no input and asks for no password. Without a usable host window it is an ordinary window of
-// its design size.
+// its design size, which ends the run when it is closed.
 class TPreviewForm final : public QWidget {
 public:
     static constexpr QRect kDesignGeometry{235, 129, 517, 392};
@@ -32,11 +32,13 @@ public:
     [[nodiscard]] bool Embedded() const { return embedded_; }
     [[nodiscard]] TRunVeskoscreen* Runner() { return runner_.get(); }
 
-    // Called when the host window has gone: the preview has nothing left to show.
-    std::function<void()> OnHostGone;
+    // Called when the preview is over: its host window has gone, or, without a host, its own
+    // window was closed.
+    std::function<void()> OnEnded;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CheckHost();

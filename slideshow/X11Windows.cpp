@@ -2,11 +2,14 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
+#include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 
 namespace x11 {
@@ -40,6 +43,17 @@ xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name)
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
+std::vector<xcb_atom_t> AtomListProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+{
+    constexpr uint32_t kMaxAtoms = 64;
+    const auto reply = Owned(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, kMaxAtoms), nullptr));
+    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
+        return {};
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    return {atoms, atoms + xcb_get_property_value_length(reply.get()) / sizeof(xcb_atom_t)};
+}
+
 } // namespace
 
 std::optional<WindowSize> QueryWindowSize(WindowId id)
@@ -51,6 +65,19 @@ std::optional<WindowSize> QueryWindowSize(WindowId id)
     if (!reply)
         return std::nullopt;
     return WindowSize{reply->width, reply->height};
+}
+
+bool IsRootWindow(WindowId id)
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr)
+        return false;
+    for (auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection)); screen.rem > 0;
+         xcb_screen_next(&screen)) {
+        if (screen.data->root == id)
+            return true;
+    }
+    return false;
 }
 
 WindowId ActiveWindow()
@@ -87,6 +114,41 @@ void ActivateWindow(WindowId id)
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(connection);
+}
+
+void SkipTaskbarAndPager(WindowId id)
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr || id == 0)
+        return;
+    // The states of a window that is not mapped are the client's to set; Qt adds its own to
+    // what the property holds when it maps the window.
+    const xcb_atom_t stateAtom = Atom(connection, "_NET_WM_STATE");
+    std::vector<xcb_atom_t> states = AtomListProperty(connection, id, stateAtom);
+    for (const xcb_atom_t skip :
+         {Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), Atom(connection, "_NET_WM_STATE_SKIP_PAGER")}) {
+        if (std::find(states.begin(), states.end(), skip) == states.end())
+            states.push_back(skip);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, stateAtom, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(states.size()), states.data());
+    xcb_flush(connection);
+}
+
+ScreenSaverSuspender::~ScreenSaverSuspender() { SetSaverRunning(false); }
+
+void ScreenSaverSuspender::SetSaverRunning(bool running)
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr || running == suspended_)
+        return;
+    // A request of an extension the server lacks would close the whole connection.
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_screensaver_id);
+    if (extension == nullptr || !extension->present)
+        return;
+    xcb_screensaver_suspend(connection, running ? 1 : 0);
+    xcb_flush(connection);
+    suspended_ = running;
 }
 
 } // namespace x11

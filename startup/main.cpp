@@ -18,12 +18,53 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Qt is started only for the modes that open a window, so that the others also run where there
+// is no display at all.
+class TGuiStart {
+public:
+    explicit TGuiStart(char* programName) : argv_{programName, nullptr} {}
+
+    // Starts the application the first time it is asked; false when no display is named, where
+    // Qt would end the program with an abort.
+    [[nodiscard]] bool Start()
+    {
+        if (application_)
+            return true;
+        if (!DisplayNamed())
+            return false;
+        application_.emplace(argc_, argv_);
+        // Each window decides when the run ends; the closing message must not end it early.
+        QApplication::setQuitOnLastWindowClosed(false);
+        return true;
+    }
+
+private:
+    // A platform chosen for Qt explicitly, an X server or a Wayland compositor.
+    static bool DisplayNamed()
+    {
+        for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+            const char* value = std::getenv(variable);
+            if (value != nullptr && *value != '\0')
+                return true;
+        }
+        return false;
+    }
+
+    // Qt is given the program name alone: the switches are the saver's, and Qt would take out
+    // those that look like its own options (-reverse, -session, -display, ...).
+    int argc_ = 1;
+    char* argv_[2];
+    std::optional<QApplication> application_;
+};
 
 // The settings dialog is not part of this program yet; say so rather than pretend.
 int ReportMissingDialog()
@@ -48,7 +89,9 @@ struct TRunServices {
 
 int RunFullScreen(TRunServices& services, const platform::Registry& registry)
 {
-    DBusScreenSaverInhibitor inhibitor;
+    DBusScreenSaverInhibitor desktopScreenSaver;
+    x11::ScreenSaverSuspender serverBlanking;
+    platform::ScreenSaverInhibitorList inhibitor({&desktopScreenSaver, &serverBlanking});
     platform::QtCursorDisplay cursorDisplay;
     platform::CursorCounter cursor(cursorDisplay);
     TSaverSystem saverSystem(inhibitor, cursor, registry);
@@ -66,7 +109,7 @@ int RunPreview(TRunServices& services)
 {
     TPreviewForm form(services.ForWindows(), static_cast<x11::WindowId>(ParentWindow));
     // While a foreign window is known to Qt, quit() is ignored; exit() is not.
-    form.OnHostGone = [] { QCoreApplication::exit(0); };
+    form.OnEnded = [] { QCoreApplication::exit(0); };
     form.show();
     return QApplication::exec();
 }
@@ -85,23 +128,30 @@ int main(int argc, char** argv)
         std::cerr << "imagesaver: " << error.what() << '\n';
     }
 
-    const std::string programPath = platform::ProgramPathFromArgv0(argc > 0 ? argv[0] : "imagesaver");
-    QApplication application(argc, argv);
-    // Each window decides when the run ends; the closing message must not end it early.
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    ParseCommandLine(args, [] { return static_cast<TWindowHandle>(x11::ActiveWindow()); });
+    // The switches are read from the command line as given, before Qt could see any of it.
+    char fallbackName[] = "imagesaver";
+    char* programName = argc > 0 ? argv[0] : fallbackName;
+    const std::string programPath = platform::ProgramPathFromArgv0(programName);
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    TGuiStart gui(programName);
+    // Only a full-screen run asks for the window in front, and it needs the GUI anyway.
+    ParseCommandLine(args, [&] { return gui.Start() ? static_cast<TWindowHandle>(x11::ActiveWindow()) : 0; });
 
     const platform::IniRegistry registry(platform::IniRegistry::DefaultStorePath());
     LoadSettings({programPath, &registry, std::nullopt});
 
-    TRunServices services;
-    switch (SaverMode) {
-    case smChangePassword:
+    if (SaverMode == smChangePassword) {
         if (ParentWindow != 0)
             ChangeSaverPassword();
         return 0;
+    }
+    // Every other mode opens a window.
+    if (!gui.Start()) {
+        std::cerr << "imagesaver: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n";
+        return 1;
+    }
+    TRunServices services;
+    switch (SaverMode) {
     case smRun:
         return RunFullScreen(services, registry);
     case smPreview:
@@ -109,6 +159,8 @@ int main(int argc, char** argv)
     case smDefault:
     case smConfig:
         return ReportMissingDialog();
+    case smChangePassword:
+        break; // handled above: it opens no window
     }
     return 0;
 }

@@ -43,7 +43,7 @@ std::string FindInPath(const std::string& name)
 bool ProgramInstalled(const std::string& name) { return !FindInPath(name).empty(); }
 
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                 const std::string& workingFolder, int stdoutPipe)
+                 const std::string& workingFolder, int stdoutPipe, int stderrPipe)
 {
     const std::string program = FindInPath(argv.at(0));
     if (program.empty())
@@ -58,6 +58,8 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
     posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     if (stdoutPipe >= 0)
         posix_spawn_file_actions_adddup2(&actions, stdoutPipe, STDOUT_FILENO);
+    if (stderrPipe >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stderrPipe, STDERR_FILENO);
     const int failed = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argPointers.data(),
                                      envPointers.data());
     posix_spawn_file_actions_destroy(&actions);

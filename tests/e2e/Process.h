@@ -10,10 +10,11 @@
 // A child process for end-to-end tests. It is killed, if still running, when this goes.
 class Process {
 public:
-    // Starts `argv[0]` (looked up in PATH) in `workingFolder` with exactly `environment`.
+    // Starts `argv[0]` (looked up in PATH) in `workingFolder` with exactly `environment`; its
+    // standard output and error go to the given descriptors, where they are not -1.
     // Throws std::runtime_error when it cannot be started.
     Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-            const std::string& workingFolder = ".", int stdoutPipe = -1);
+            const std::string& workingFolder = ".", int stdoutPipe = -1, int stderrPipe = -1);
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
     ~Process();

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -116,11 +119,31 @@ protected:
     // The saver lives until the end of the test, after TearDown has looked at the screen.
     Process* StartSaver(const std::vector<std::string>& args)
     {
+        processes.push_back(std::make_unique<Process>(SaverCommand(args), Environment(display->Name()),
+                                                      (folder.Path() / "show").string()));
+        return processes.back().get();
+    }
+
+    static std::vector<std::string> SaverCommand(const std::vector<std::string>& args)
+    {
         std::vector<std::string> argv{"./Show"};
         argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    }
+
+    void StartWindowManager()
+    {
         processes.push_back(
-            std::make_unique<Process>(argv, Environment(display->Name()), (folder.Path() / "show").string()));
-        return processes.back().get();
+            std::make_unique<Process>(std::vector<std::string>{"openbox"}, Environment(display->Name())));
+        std::this_thread::sleep_for(300ms);
+    }
+
+    // The saver's top-level window of that title, once it has one.
+    [[nodiscard]] xcb_window_t WaitForWindow(const std::string& title)
+    {
+        xcb_window_t window = 0;
+        WaitUntil([&] { return (window = display->FindWindow(title)) != 0; }, 10s);
+        return window;
     }
 
     void Input(const std::vector<std::string>& args)
@@ -216,12 +239,95 @@ TEST_F(SaverOnScreenTest, WithOnlyEscKeyExitOnlyEscEndsTheSaver)
     EXPECT_EQ(saver->WaitForExit(5s), 0);
 }
 
+// Switches that Qt would take for its own options reach the saver: any letter but A, C or P runs
+// it full screen.
+TEST_F(SaverOnScreenTest, SwitchesThatQtKnowsAreTheSavers)
+{
+    WriteShow();
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-reverse"}, {"-session", "x"}}) {
+        SCOPED_TRACE(args[0]);
+        Process* saver = StartSaver(args);
+        ASSERT_TRUE(WaitForSaverWindow()) << "no full-screen run";
+        Input({"key", "a"});
+        EXPECT_EQ(saver->WaitForExit(5s), 0);
+    }
+}
+
+TEST_F(SaverOnScreenTest, SaverWindowsStayOutOfTheTaskbar)
+{
+    if (!ProgramInstalled("openbox"))
+        GTEST_SKIP() << "openbox is not installed: the taskbar test needs a window manager";
+    StartWindowManager();
+    WriteShow();
+    const auto skipsTaskbarAndPager = [&](xcb_window_t window) {
+        const std::vector<std::string> states = display->WindowStates(window);
+        return std::ranges::count(states, "_NET_WM_STATE_SKIP_TASKBAR") == 1 &&
+               std::ranges::count(states, "_NET_WM_STATE_SKIP_PAGER") == 1;
+    };
+    Process* saver = StartFullScreen();
+    const xcb_window_t fullScreen = WaitForWindow("Screen Show");
+    ASSERT_NE(fullScreen, 0u);
+    EXPECT_TRUE(skipsTaskbarAndPager(fullScreen)) << "the full-screen window";
+    Input({"key", "a"});
+    ASSERT_EQ(saver->WaitForExit(5s), 0);
+
+    StartSaver({"/p", "xyz"});
+    const xcb_window_t preview = WaitForWindow("PreviewForm");
+    ASSERT_NE(preview, 0u);
+    EXPECT_TRUE(skipsTaskbarAndPager(preview)) << "the preview window";
+}
+
+// Where no desktop answers the running flag, the X server's own screen saver would blank the
+// screen over the slideshow.
+TEST_F(SaverOnScreenTest, ServerBlankingWaitsWhileTheSaverRuns)
+{
+    WriteShow();
+    display->SetScreenSaverTimeout(1);
+    Process* saver = StartFullScreen();
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_FALSE(display->ScreenSaverActive()) << "the server blanked the running saver";
+    Input({"key", "a"});
+    ASSERT_EQ(saver->WaitForExit(5s), 0);
+    EXPECT_TRUE(WaitUntil([&] { return display->ScreenSaverActive(); }, 5s)) << "the server's blanking stays off";
+}
+
+// Without a display only the modes that open a window fail, each with one line saying why.
+TEST_F(SaverOnScreenTest, ModesWithoutAWindowNeedNoDisplay)
+{
+    WriteShow();
+    std::vector<std::string> environment;
+    for (const std::string& variable : Environment(""))
+        if (!variable.starts_with("DISPLAY=") && !variable.starts_with("QT_QPA_PLATFORM="))
+            environment.push_back(variable);
+    const struct {
+        std::vector<std::string> args;
+        bool opensWindow;
+    } cases[] = {
+        {{"/a", "4711"}, false}, {{"/a", "xyz"}, false}, {{"/s"}, true}, {{"/p", "4711"}, true}};
+    for (const auto& [args, opensWindow] : cases) {
+        SCOPED_TRACE(args[0] + " " + (args.size() > 1 ? args[1] : ""));
+        const std::string errors = folder.Write("errors.txt", "");
+        const int errorFile = ::open(errors.c_str(), O_WRONLY);
+        Process saver(SaverCommand(args), environment, (folder.Path() / "show").string(), -1, errorFile);
+        ::close(errorFile);
+        const std::optional<int> exitCode = saver.WaitForExit(10s);
+        ASSERT_TRUE(exitCode.has_value()) << "still running";
+        const std::string message = ReadFileBytes(errors);
+        if (opensWindow) {
+            EXPECT_NE(*exitCode, 0);
+            EXPECT_EQ(std::ranges::count(message, '\n'), 1) << message;
+        } else {
+            EXPECT_EQ(*exitCode, 0);
+            EXPECT_EQ(message, "");
+        }
+    }
+}
+
 TEST_F(SaverOnScreenTest, ClosingMessageAppearsWhenTheShowHasOne)
 {
     if (!ProgramInstalled("openbox"))
         GTEST_SKIP() << "openbox is not installed: the message box test needs a window manager";
-    processes.push_back(std::make_unique<Process>(std::vector<std::string>{"openbox"}, Environment(display->Name())));
-    std::this_thread::sleep_for(300ms);
+    StartWindowManager();
     WriteShow("nagText=Thanks for watching$$Line two$$Line three\n");
     Process* saver = StartFullScreen();
     Input({"key", "a"});
@@ -260,11 +366,12 @@ TEST_F(SaverOnScreenTest, PreviewDrawsInsideItsHostAndEndsWithIt)
     EXPECT_EQ(saver->WaitForExit(5s), 0) << "the preview outlived its host";
 }
 
-TEST_F(SaverOnScreenTest, PreviewWithoutAHostIsAWindowOfItsDesignSize)
+// The root window is no host either: a preview over the whole desktop could not be closed.
+TEST_F(SaverOnScreenTest, PreviewWithoutAHostIsAWindowOfItsDesignSizeUntilClosed)
 {
     WriteShow();
-    // Text that is no window id, and an id that names no window.
-    for (const char* id : {"xyz", "123456789"}) {
+    // Text that is no window id, an id that names no window, and the desktop's root window.
+    for (const std::string& id : {std::string("xyz"), std::string("123456789"), std::to_string(display->Root())}) {
         SCOPED_TRACE(id);
         Process* saver = StartSaver({"/p", id});
         // The design rectangle is 517 x 392 at 235, 129; a picture padded to it fills it.
@@ -274,9 +381,13 @@ TEST_F(SaverOnScreenTest, PreviewWithoutAHostIsAWindowOfItsDesignSize)
         EXPECT_TRUE(WaitUntil(windowShown, 5s));
         EXPECT_TRUE(Near(display->Screenshot(235 + 517 + 4, 129 + 392 + 4, 1, 1).At(0, 0), 0, 8))
             << "drawn beyond its design size";
-        EXPECT_TRUE(saver->Running());
-        processes.clear(); // the next copy would find this one running and end at once
+        const xcb_window_t window = WaitForWindow("PreviewForm");
+        ASSERT_NE(window, 0u);
+        display->RequestClose(window);
+        EXPECT_EQ(saver->WaitForExit(5s), 0) << "the preview outlived its window";
     }
+    // None of them keeps the next run out.
+    StartFullScreen();
 }
 
 TEST_F(SaverOnScreenTest, SecondCopyEndsAtOnce)

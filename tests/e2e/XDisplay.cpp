@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <xcb/screensaver.h>
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -128,4 +130,100 @@ bool XDisplay::ButtonPressArrived()
         std::free(event);
     }
     return arrived;
+}
+
+xcb_atom_t XDisplay::Atom(const std::string& name)
+{
+    auto* reply = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+std::string XDisplay::AtomName(xcb_atom_t atom)
+{
+    auto* reply = xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr);
+    if (reply == nullptr)
+        return {};
+    std::string name(xcb_get_atom_name_name(reply), static_cast<size_t>(xcb_get_atom_name_name_length(reply)));
+    std::free(reply);
+    return name;
+}
+
+std::string XDisplay::Title(xcb_window_t window)
+{
+    auto* reply = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+        nullptr);
+    if (reply == nullptr)
+        return {};
+    std::string title(static_cast<const char*>(xcb_get_property_value(reply)),
+                      static_cast<size_t>(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    return title;
+}
+
+xcb_window_t XDisplay::FindWindow(const std::string& title)
+{
+    std::vector<xcb_window_t> pending{screen_->root};
+    while (!pending.empty()) {
+        const xcb_window_t window = pending.back();
+        pending.pop_back();
+        if (Title(window).starts_with(title))
+            return window;
+        auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+        if (tree == nullptr)
+            continue;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        pending.insert(pending.end(), children, children + xcb_query_tree_children_length(tree));
+        std::free(tree);
+    }
+    return 0;
+}
+
+void XDisplay::RequestClose(xcb_window_t window)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = Atom("WM_PROTOCOLS");
+    event.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(connection_);
+}
+
+std::vector<std::string> XDisplay::WindowStates(xcb_window_t window)
+{
+    auto* reply = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr);
+    if (reply == nullptr)
+        return {};
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    const std::vector<xcb_atom_t> stateAtoms(atoms, atoms + xcb_get_property_value_length(reply) / 4);
+    std::free(reply);
+    std::vector<std::string> names;
+    for (const xcb_atom_t atom : stateAtoms)
+        names.push_back(AtomName(atom));
+    return names;
+}
+
+void XDisplay::SetScreenSaverTimeout(int seconds)
+{
+    xcb_set_screen_saver(connection_, static_cast<int16_t>(seconds), 0, XCB_BLANKING_PREFERRED,
+                         XCB_EXPOSURES_DEFAULT);
+    xcb_flush(connection_);
+}
+
+bool XDisplay::ScreenSaverActive()
+{
+    auto* reply = xcb_screensaver_query_info_reply(connection_, xcb_screensaver_query_info(connection_, screen_->root),
+                                                   nullptr);
+    if (reply == nullptr)
+        throw std::runtime_error("the server has no screen saver extension");
+    const bool active = reply->state == XCB_SCREENSAVER_STATE_ON;
+    std::free(reply);
+    return active;
 }

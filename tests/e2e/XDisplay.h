@@ -43,7 +43,24 @@ public:
     // Whether a button press reached one of our windows since the last call.
     [[nodiscard]] bool ButtonPressArrived();
 
+    [[nodiscard]] xcb_window_t Root() const { return screen_->root; }
+    // The first window, at any depth, whose title starts with `title`; 0 when there is none.
+    [[nodiscard]] xcb_window_t FindWindow(const std::string& title);
+    // What the window manager does when the user closes a window: the close request of the
+    // window's protocols.
+    void RequestClose(xcb_window_t window);
+    // The names of the window's _NET_WM_STATE atoms.
+    [[nodiscard]] std::vector<std::string> WindowStates(xcb_window_t window);
+
+    // The server's own screen saver: the idle time after which it starts, and whether it has.
+    void SetScreenSaverTimeout(int seconds);
+    [[nodiscard]] bool ScreenSaverActive();
+
 private:
+    [[nodiscard]] xcb_atom_t Atom(const std::string& name);
+    [[nodiscard]] std::string AtomName(xcb_atom_t atom);
+    [[nodiscard]] std::string Title(xcb_window_t window);
+
     std::unique_ptr<Process> server_;
     std::string name_;
     xcb_connection_t* connection_ = nullptr;

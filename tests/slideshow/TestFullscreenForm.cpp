@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -132,6 +134,28 @@ TEST_F(FullscreenFormTest, MouseTimerGivesTheMoveAllowanceBack)
     timers.Advance(2000);
     EXPECT_EQ(form->ExitRules().MouseMoveAllowance, TExitRules::kMouseMoveAllowance);
     EXPECT_EQ(closings, 0);
+}
+
+TEST_F(FullscreenFormTest, ClosingMessageBearsTheShowsTitle)
+{
+    SaverName = "Show";
+    Settings.ScrName = "Holiday pictures";
+    Settings.nagText = "Thanks$$for watching";
+    auto form = ShowForm();
+    QString title;
+    QString text;
+    // The box is modal: it is read and acknowledged from inside its own event loop.
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        box->accept();
+    });
+    QTest::keyClick(form->windowHandle(), Qt::Key_A);
+    EXPECT_EQ(title, QStringLiteral("Holiday pictures"));
+    EXPECT_EQ(text, QStringLiteral("Thanks\r\nfor watching"));
+    EXPECT_EQ(closings, 1);
 }
 
 } // namespace
