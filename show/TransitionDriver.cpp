@@ -85,7 +85,15 @@ void TCustomVeskoscreen::DrawFrame()
     // releases the frames this one is drawn from: after each handler the frame checks, and is
     // abandoned if so.
     const uint32_t endedBefore = endedTransitions_;
-    gfx::DrawWhole(displayBitmap_, *oldFrame_);
+    // A reversed transition plays its style backwards with the two pictures' roles exchanged:
+    // Progress falls from 100, where the style shows the old picture whole, to 0, where only the
+    // new picture is left. So it too comes to rest on the new picture; played backwards over the
+    // same roles it would take the new picture away again and end on the old screen. A style
+    // without drawing of its own cuts to the new picture, whichever way it runs.
+    const bool exchangeRoles = Reverse && HasBuiltInDrawing(Style);
+    const gfx::Bitmap& from = exchangeRoles ? *newFrame_ : *oldFrame_;
+    const gfx::Bitmap& to = exchangeRoles ? *oldFrame_ : *newFrame_;
+    gfx::DrawWhole(displayBitmap_, from);
     if (OnBeforeNewFrame) {
         OnBeforeNewFrame(*this, *newFrame_, displayBitmap_);
         if (EndedSince(endedBefore)) {
@@ -98,8 +106,8 @@ void TCustomVeskoscreen::DrawFrame()
     request.style = Style;
     request.progress = progress_;
     request.step = step_;
-    request.oldFrame = oldFrame_.get();
-    request.newFrame = newFrame_.get();
+    request.oldFrame = &from;
+    request.newFrame = &to;
     request.display = &displayBitmap_;
     request.invalidatePiece = [this](const gfx::Rect& piece) { InvalidateFrameRect(piece); };
     if (OnCustomDraw) {

@@ -366,6 +366,31 @@ TEST_F(SaverOnScreenTest, PreviewDrawsInsideItsHostAndEndsWithIt)
     EXPECT_EQ(saver->WaitForExit(5s), 0) << "the preview outlived its host";
 }
 
+// A preview shows its first picture as soon as it has its size, every time. The interval is
+// long, so that a first picture that is lost leaves the host on the background colour for the
+// whole wait, however slow the machine.
+TEST_F(SaverOnScreenTest, PreviewShowsItsFirstPictureEveryTime)
+{
+    WriteShow("ImageInterval=60\nAllowReverseTransition=1\n");
+    const xcb_window_t host = display->CreateWindow(300, 200, 320, 240, kHostColour);
+    const auto pictureShown = [&] {
+        const XDisplay::Image inside = display->Screenshot(300, 200, 320, 240);
+        return CountPixels(inside, [](uint32_t p) { return !Near(p, kBackground) && !Near(p, kHostColour); }) >
+               320 * 240 / 2;
+    };
+    for (int run = 0; run < 8; ++run) {
+        SCOPED_TRACE(run);
+        const auto start = std::chrono::steady_clock::now();
+        StartSaver({"/p", std::to_string(host)});
+        EXPECT_TRUE(WaitUntil(pictureShown, 5s)) << "the first picture did not show";
+        RecordProperty("picture_after_ms_run_" + std::to_string(run), MillisecondsSince(start));
+        // A transition that brings the picture in only to take it away again does not count.
+        std::this_thread::sleep_for(1s);
+        EXPECT_TRUE(pictureShown()) << "the first picture did not stay";
+        processes.clear(); // the next copy would find this one running and end at once
+    }
+}
+
 // The root window is no host either: a preview over the whole desktop could not be closed.
 TEST_F(SaverOnScreenTest, PreviewWithoutAHostIsAWindowOfItsDesignSizeUntilClosed)
 {

@@ -216,6 +216,23 @@ TEST_P(TransitionDriverTest, ReverseStopsAtZeroNotBelow)
     EXPECT_EQ(completions, 1);
 }
 
+// Backwards, a style takes the old picture away again until only the new one is left: a slideshow
+// must come to rest on the picture it brought in, whichever way the transition ran.
+TEST_P(TransitionDriverTest, ReverseRunsTheStyleBackwardsAndEndsOnTheNewPicture)
+{
+    screen->SetStep(50);
+    screen->Reverse = true;
+    std::vector<gfx::Bitmap> frames;
+    screen->OnProgress = [&](TCustomVeskoscreen& sender) { frames.push_back(sender.DisplayBitmap()); };
+    RunTransition();
+    ASSERT_EQ(frames.size(), 3u); // 100 while preparing, then 50 and 0
+    EXPECT_EQ(frames[0], gfx::Bitmap(40, 30, kOld));
+    EXPECT_NE(frames[1], gfx::Bitmap(40, 30, kOld));
+    EXPECT_NE(frames[1], gfx::Bitmap(40, 30, kNew));
+    EXPECT_TRUE(ShowsWholeNewPicture());
+    EXPECT_EQ(completions, 1);
+}
+
 TEST_P(TransitionDriverTest, StyleWithoutDrawingCutsAtOnceInEitherDirection)
 {
     ASSERT_FALSE(HasBuiltInDrawing(kWithoutDrawing));
