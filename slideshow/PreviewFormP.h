@@ -29,7 +29,6 @@ public:
     void FormCreate();
     void FormShow();
 
-    [[nodiscard]] bool Embedded() const { return embedded_; }
     [[nodiscard]] TRunVeskoscreen* Runner() { return runner_.get(); }
 
     // Called when the preview is over: its host window has gone, or, without a host, its own

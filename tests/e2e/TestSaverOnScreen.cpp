@@ -135,7 +135,8 @@ protected:
     {
         processes.push_back(
             std::make_unique<Process>(std::vector<std::string>{"openbox"}, Environment(display->Name())));
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(WaitUntil([&] { return display->WindowManagerRunning(); }, 10s))
+            << "the window manager did not come up";
     }
 
     // The saver's top-level window of that title, once it has one.

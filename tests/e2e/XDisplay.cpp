@@ -210,6 +210,19 @@ std::vector<std::string> XDisplay::WindowStates(xcb_window_t window)
     return names;
 }
 
+bool XDisplay::WindowManagerRunning()
+{
+    auto* reply = xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, screen_->root, Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    if (reply == nullptr)
+        return false;
+    const bool announced = xcb_get_property_value_length(reply) == 4;
+    std::free(reply);
+    return announced;
+}
+
 void XDisplay::SetScreenSaverTimeout(int seconds)
 {
     xcb_set_screen_saver(connection_, static_cast<int16_t>(seconds), 0, XCB_BLANKING_PREFERRED,

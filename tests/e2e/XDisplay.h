@@ -52,6 +52,10 @@ public:
     // The names of the window's _NET_WM_STATE atoms.
     [[nodiscard]] std::vector<std::string> WindowStates(xcb_window_t window);
 
+    // Whether a window manager has announced itself on the root window, as an EWMH manager does
+    // once it manages the screen.
+    [[nodiscard]] bool WindowManagerRunning();
+
     // The server's own screen saver: the idle time after which it starts, and whether it has.
     void SetScreenSaverTimeout(int seconds);
     [[nodiscard]] bool ScreenSaverActive();
