@@ -48,10 +48,18 @@ ErrorManager& ErrorsOf(j_common_ptr info)
 
 void OnMessage(j_common_ptr info, int level)
 {
-    // Data that ends before the last pixel row would come out with a grey lower part: such a
-    // picture is refused like a corrupt one. Other warnings (stray bytes between markers and
-    // the like) are common in files that decode perfectly well, and are ignored.
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+    if (level >= 0)
+        return;
+    // Scan data that runs out before the last pixel row would come out with a grey lower part:
+    // such a picture is refused like a corrupt one. The Huffman decoder says so when it needs
+    // bits that are not there. The end of the file alone is no such sign: many writers leave
+    // out the end marker after complete scan data. Only in arithmetic coding, where running
+    // into a marker is part of the scheme, can the two not be told apart; there the early end
+    // is refused as before. Other warnings (stray bytes between markers and the like) are
+    // common in files that decode perfectly well, and are ignored.
+    const int code = info->err->msg_code;
+    const bool arithmetic = reinterpret_cast<j_decompress_ptr>(info)->arith_code != 0;
+    if (code == JWRN_HIT_MARKER || (code == JWRN_JPEG_EOF && arithmetic))
         OnFatalError(info);
 }
 
