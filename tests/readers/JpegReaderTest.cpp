@@ -205,3 +205,21 @@ TEST(JpegReader, ChecksTheSizeBeforeDecoding)
     EXPECT_THROW(TJpegReader(jpeg, {.maxSide = 63, .maxPixels = 64 * 48}), TPictureError);
     EXPECT_THROW(TJpegReader(jpeg, {.maxSide = 64, .maxPixels = 64 * 48 - 1}), TPictureError);
 }
+
+// A progressive file keeps the coefficients of the whole picture while it decodes, at full size
+// whatever the reduction: 256 x 256 pixels in three components take 384 KB. A baseline file of
+// the same size needs little beyond its result (192 KB at full size).
+TEST(JpegReader, DecodesWithinTheMemoryAllowed)
+{
+    const auto encode = [](bool progressive) {
+        return EncodeJpeg({.width = 256, .height = 256, .progressive = progressive, .pixel = QuadrantPixel});
+    };
+    const std::vector<uint8_t> baseline = encode(false);
+    const std::vector<uint8_t> progressive = encode(true);
+    constexpr int64_t kKilobyte = 1024;
+    EXPECT_NO_THROW((void)TJpegReader(baseline, {.maxBytes = 300 * kKilobyte}).Decode());
+    EXPECT_NO_THROW((void)TJpegReader(baseline, {.maxBytes = 100 * kKilobyte}).DecodeAtLeast(64, 64));
+    EXPECT_THROW((void)TJpegReader(baseline, {.maxBytes = 100 * kKilobyte}).Decode(), TPictureError);
+    EXPECT_NO_THROW((void)TJpegReader(progressive, {.maxBytes = 1024 * kKilobyte}).Decode());
+    EXPECT_THROW((void)TJpegReader(progressive, {.maxBytes = 300 * kKilobyte}).DecodeAtLeast(32, 32), TPictureError);
+}

@@ -20,7 +20,7 @@ void Load(const std::filesystem::path& file)
     else if (extension == ".gif")
         (void)ReadGif(file, 0);
     else
-        (void)platform::QtPictureLoader().Load(file, extension, 0);
+        (void)platform::QtPictureLoader().Load(file, extension, 0, {});
 }
 
 } // namespace
