@@ -64,7 +64,7 @@ public:
 
     [[nodiscard]] int64_t Size() const { return size_; }
 
-    static int Read(GifFileType* gif, GifByteType* buffer, int length)
+    static int ReadCallback(GifFileType* gif, GifByteType* buffer, int length)
     {
         return static_cast<GifInput*>(gif->UserData)->Read(buffer, static_cast<size_t>(std::max(length, 0)));
     }
@@ -91,9 +91,9 @@ private:
 };
 
 // Every code in the compressed data takes at least one bit and stands for at most 4096
-// pixels, the longest string a full code table holds. A file smaller than this bound allows
-// for its screen ends long before the screen is filled: it is cut short or made to look
-// larger than it is, and is refused before its canvas is allocated.
+// pixels, the longest string a full code table holds. A file too small to fill its screen even
+// at that rate ends long before the screen is filled: it was cut short, or made to look larger
+// than it is, and is refused before its canvas is allocated.
 constexpr int64_t kMostPixelsPerByte = 8 * 4096;
 
 // Reads one extension; a graphic control block updates the transparent colour index.
@@ -199,6 +199,6 @@ gfx::Bitmap ReadGif(const platform::PictureSource& source, gfx::ColorRef backgro
 {
     GifInput input(source);
     int errorCode = 0;
-    const GifHandle gif = Opened(DGifOpen(&input, GifInput::Read, &errorCode), errorCode);
+    const GifHandle gif = Opened(DGifOpen(&input, GifInput::ReadCallback, &errorCode), errorCode);
     return RenderFirstFrame(*gif, input.Size(), background, limits);
 }
