@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace {
@@ -48,6 +49,7 @@ public:
         screen_.Picture().SetBitmap(gfx::Bitmap(size_.width, size_.height, gfx::MakeColor(shade_, 80, 255 - shade_)));
         transition_.start();
     }
+    void LoadPictureFromMemory(const std::string& file, std::span<const uint8_t>) override { LoadPicture(file); }
     void LoadImageFile(TPicture&, const std::string&) override {}
 
 private:

@@ -8,19 +8,16 @@
 #include "show/readers/GifReader.h"
 #include "show/readers/JpegReader.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
-#include <string>
 #include <string_view>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
-// Small limits keep each run fast; the size checks themselves are exercised all the same.
-constexpr platform::PictureLimits kLimits{.maxSide = 4096, .maxPixels = 4 * 1024 * 1024};
+// Small limits keep each run fast; the size and memory checks themselves are exercised all the
+// same.
+constexpr platform::PictureLimits kLimits{.maxSide = 4096, .maxPixels = 4 * 1024 * 1024, .maxBytes = 64 << 20};
 
 bool StartsWith(std::span<const uint8_t> bytes, std::string_view magic)
 {
@@ -39,29 +36,9 @@ void ReadJpeg(std::span<const uint8_t> bytes)
     (void)bitmap;
 }
 
-// The generic loader reads from a path: an in-memory file reached through /proc serves.
-class MemoryFile {
-public:
-    MemoryFile() : fd_(memfd_create("fuzz-picture", 0)) {}
-    ~MemoryFile() { close(fd_); }
-
-    std::string Fill(std::span<const uint8_t> bytes) const
-    {
-        if (ftruncate(fd_, 0) != 0 ||
-            pwrite(fd_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
-            std::abort();
-        return "/proc/self/fd/" + std::to_string(fd_);
-    }
-
-private:
-    int fd_;
-};
-
 void LoadGeneric(std::span<const uint8_t> bytes, std::string_view extension)
 {
-    static const MemoryFile file;
-    static const platform::QtPictureLoader loader(kLimits);
-    (void)loader.Load(file.Fill(bytes), extension, 0x808080);
+    (void)platform::QtPictureLoader().Load(bytes, extension, 0x808080, kLimits);
 }
 
 void Read(std::span<const uint8_t> bytes)

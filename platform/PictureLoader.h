@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace platform {
 
@@ -18,11 +20,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Where a reader takes a picture from: a file, or a file's whole content already in memory. An
+// encrypted picture is decoded from memory, so that no plain copy of it ever reaches the disk.
+using PictureSource = std::variant<std::filesystem::path, std::span<const uint8_t>>;
+
 // The largest picture any reader agrees to decode. A header is checked against these before a
 // pixel buffer is allocated, so a few bytes announcing a giant picture cannot exhaust memory.
 struct PictureLimits {
     int64_t maxSide = 20000;
     int64_t maxPixels = 400'000'000;
+    // The most memory that reading one picture may hold at any moment, every copy of its pixels
+    // counted: the decoder's own buffers, the decoded image, conversions and the 24-bit bitmap.
+    // A caller that keeps a further copy beside the result (the picture fitted to the screen)
+    // lowers it by that copy's size. Without a bound, a small file that decodes to a giant
+    // picture would take the whole machine.
+    int64_t maxBytes = int64_t{256} << 20;
 };
 
 // Throws TPictureError unless a picture of width x height is non-empty and within `limits`.
@@ -35,21 +47,34 @@ inline void CheckPictureSize(int64_t width, int64_t height, const PictureLimits&
                             std::to_string(height));
 }
 
+// The bytes of a 24-bit bitmap of width x height, its rows padded to 4 bytes as gfx::Bitmap
+// keeps them. For sizes that CheckPictureSize allows.
+[[nodiscard]] inline int64_t BitmapBytes(int64_t width, int64_t height)
+{
+    return (width * 3 + 3) / 4 * 4 * height;
+}
+
+// Throws TPictureError unless holding `bytes` at once stays within `limits`.
+inline void CheckPictureMemory(int64_t bytes, const PictureLimits& limits)
+{
+    if (bytes > limits.maxBytes)
+        throw TPictureError("the picture needs too much memory: " + std::to_string(bytes >> 20) + " MB");
+}
+
 // Reads the picture formats that have no reader of their own in the show engine (Windows
 // bitmaps, icons and whatever else the platform knows).
 class PictureLoader {
 public:
     virtual ~PictureLoader() = default;
 
-    // Reads `file` as the format that `extension` names (".BMP", "ico", any case, with or without
-    // the dot) and draws it onto a bitmap of its own size filled with `background`, so that
-    // transparent and half-transparent parts show that colour. Windows bitmaps are the exception:
-    // they are opaque, as the platform draws them, and an alpha channel in one is ignored.
-    // An unknown extension, an unreadable file or a picture over the limits throws
+    // Reads `source` as the format that `extension` names (".BMP", "ico", any case, with or
+    // without the dot) and draws it onto a bitmap of its own size filled with `background`, so
+    // that transparent and half-transparent parts show that colour. Windows bitmaps are the
+    // exception: they are opaque, as the platform draws them, and an alpha channel in one is
+    // ignored. An unknown extension, an unreadable source or a picture over `limits` throws
     // TPictureError.
-    [[nodiscard]] virtual gfx::Bitmap Load(const std::filesystem::path& file,
-                                           std::string_view extension,
-                                           gfx::ColorRef background) const = 0;
+    [[nodiscard]] virtual gfx::Bitmap Load(const PictureSource& source, std::string_view extension,
+                                           gfx::ColorRef background, const PictureLimits& limits) const = 0;
 };
 
 } // namespace platform

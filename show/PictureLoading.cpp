@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <variant>
 
 namespace {
 
@@ -40,13 +41,27 @@ bool IsJpegExtension(std::string_view extension) { return extension == ".JPG" ||
 
 bool IsGifExtension(std::string_view extension) { return extension == ".GIF"; }
 
+// What reading one picture may hold: the fixed bound less the copies kept beside the reader's
+// result, which are the file's content when it comes from memory and the picture fitted to
+// the screen (never larger than the screen).
+platform::PictureLimits LimitsBeside(const platform::PictureSource& source, std::optional<TPictureSize> fitScreen)
+{
+    platform::PictureLimits limits;
+    if (const auto* bytes = std::get_if<std::span<const uint8_t>>(&source))
+        limits.maxBytes -= static_cast<int64_t>(bytes->size());
+    if (fitScreen)
+        limits.maxBytes -= platform::BitmapBytes(fitScreen->width, fitScreen->height);
+    return limits;
+}
+
 // Reads a JPEG picture. When `fitScreen` is given and fitting the picture to it will shrink it,
 // the decoder itself scales down by up to 1/8 and the rest is averaged to the fitted size: the
 // result is what decoding at full size and then fitting would give, at a fraction of the time
 // and memory.
-gfx::Bitmap ReadJpegFitting(const std::filesystem::path& file, std::optional<TPictureSize> fitScreen)
+gfx::Bitmap ReadJpegFitting(const platform::PictureSource& source, std::optional<TPictureSize> fitScreen,
+                            const platform::PictureLimits& limits)
 {
-    TJpegReader reader(file);
+    TJpegReader reader(source, limits);
     const TPictureSize full{reader.Width(), reader.Height()};
     const std::optional<TPictureSize> fitted =
         fitScreen ? FittedPictureSize(full, *fitScreen, false) : std::nullopt;
@@ -85,16 +100,17 @@ std::optional<TPictureSize> FittedPictureSize(TPictureSize picture, TPictureSize
 
 void TCustomVeskoscreen::LoadImageFile(TPicture& holder, const std::filesystem::path& file)
 {
-    LoadIntoHolder(holder, file, std::nullopt);
+    LoadIntoHolder(holder, file, file, std::nullopt);
 }
 
-void TCustomVeskoscreen::LoadIntoHolder(TPicture& holder, const std::filesystem::path& file,
-                                        std::optional<TPictureSize> fitScreen)
+void TCustomVeskoscreen::LoadIntoHolder(TPicture& holder, const platform::PictureSource& source,
+                                        const std::filesystem::path& name, std::optional<TPictureSize> fitScreen)
 {
-    const std::string extension = UpperExtension(file);
+    const std::string extension = UpperExtension(name);
+    const platform::PictureLimits limits = LimitsBeside(source, fitScreen);
     const bool jpeg = IsJpegExtension(extension);
     if (!jpeg && !IsGifExtension(extension)) {
-        holder.SetBitmap(ReadWithGenericLoader(file, extension));
+        holder.SetBitmap(ReadWithGenericLoader(source, name, extension, limits));
         return;
     }
     // The JPEG and GIF readers fill the holder's own bitmap, so a holder without one is given an
@@ -102,23 +118,32 @@ void TCustomVeskoscreen::LoadIntoHolder(TPicture& holder, const std::filesystem:
     // picture that a transition brings in and completes, and the slideshow goes on.
     if (!holder.HasGraphic())
         holder.SetBitmap(gfx::Bitmap());
-    holder.SetBitmap(jpeg ? ReadJpegFitting(file, fitScreen) : ReadGif(file, color_));
+    holder.SetBitmap(jpeg ? ReadJpegFitting(source, fitScreen, limits) : ReadGif(source, color_, limits));
 }
 
 // The generic loader draws the picture onto Color itself, so transparent parts of icons and
 // other formats show Color; Windows bitmaps come out opaque.
-gfx::Bitmap TCustomVeskoscreen::ReadWithGenericLoader(const std::filesystem::path& file,
-                                                      const std::string& extension) const
+gfx::Bitmap TCustomVeskoscreen::ReadWithGenericLoader(const platform::PictureSource& source,
+                                                      const std::filesystem::path& name,
+                                                      const std::string& extension,
+                                                      const platform::PictureLimits& limits) const
 {
     if (services_.pictureLoader == nullptr)
-        throw platform::TPictureError("no picture loader for " + file.string());
-    return services_.pictureLoader->Load(file, extension, color_);
+        throw platform::TPictureError("no picture loader for " + name.string());
+    return services_.pictureLoader->Load(source, extension, color_, limits);
 }
 
-void TCustomVeskoscreen::LoadPicture(const std::filesystem::path& file)
+void TCustomVeskoscreen::LoadPicture(const std::filesystem::path& file) { LoadAndCompose(file, file); }
+
+void TCustomVeskoscreen::LoadPictureFromMemory(const std::filesystem::path& name, std::span<const uint8_t> bytes)
+{
+    LoadAndCompose(bytes, name);
+}
+
+void TCustomVeskoscreen::LoadAndCompose(const platform::PictureSource& source, const std::filesystem::path& name)
 {
     try {
-        LoadIntoHolder(picture_, file, ScreenToFitWhileDecoding());
+        LoadIntoHolder(picture_, source, name, ScreenToFitWhileDecoding());
         if (!ComposeScreen)
             return;
         if (FitToScreen)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -176,9 +177,14 @@ public:
 
     // Loading pictures. LoadPicture reads `file` into Picture and, with ComposeScreen set,
     // composes it for the screen; it never reports an error, and a file that cannot be read
-    // leaves Picture as it was. LoadImageFile reads `file` into `holder` as a bitmap, choosing
-    // the reader by the file's extension, and throws platform::TPictureError when it cannot.
+    // leaves Picture as it was. LoadPictureFromMemory does the same with the content of a
+    // picture file held in `bytes`; the extension of `name` chooses the reader, as the file's
+    // own would. LoadImageFile reads `file` into `holder` as a bitmap, choosing the reader by
+    // the file's extension, and throws platform::TPictureError when it cannot.
+    // Reading one picture holds at most platform::PictureLimits' memory at any moment; a
+    // picture that cannot be read within it is refused before decoding, like a corrupt one.
     void LoadPicture(const std::filesystem::path& file);
+    void LoadPictureFromMemory(const std::filesystem::path& name, std::span<const uint8_t> bytes);
     void LoadImageFile(TPicture& holder, const std::filesystem::path& file);
 
     // The frame model, for reading.
@@ -278,12 +284,14 @@ private:
     void SizeChanged();
     void DrawBackground(const gfx::Rect& client);
 
-    // Picture loading. `fitScreen`, when given, lets a JPEG that fitting will shrink be decoded
-    // straight at its fitted size.
-    void LoadIntoHolder(TPicture& holder, const std::filesystem::path& file,
+    // Picture loading. `name` is the file's name, which chooses the reader. `fitScreen`, when
+    // given, lets a JPEG that fitting will shrink be decoded straight at its fitted size.
+    void LoadAndCompose(const platform::PictureSource& source, const std::filesystem::path& name);
+    void LoadIntoHolder(TPicture& holder, const platform::PictureSource& source, const std::filesystem::path& name,
                         std::optional<TPictureSize> fitScreen);
-    [[nodiscard]] gfx::Bitmap ReadWithGenericLoader(const std::filesystem::path& file,
-                                                    const std::string& extension) const;
+    [[nodiscard]] gfx::Bitmap ReadWithGenericLoader(const platform::PictureSource& source,
+                                                    const std::filesystem::path& name, const std::string& extension,
+                                                    const platform::PictureLimits& limits) const;
     [[nodiscard]] std::optional<TPictureSize> ScreenToFitWhileDecoding() const;
     [[nodiscard]] TPictureSize PictureSize() const { return {picture_.Width(), picture_.Height()}; }
     [[nodiscard]] TPictureSize ScreenSize() const { return {width_, height_}; }

@@ -2,6 +2,8 @@
 
 #include "show/Picture.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 // The file reading the slideshow runner asks of its show component. In the program it is the
@@ -13,6 +15,9 @@ public:
 
     // Loads and composes the picture that the next transition brings in. Never fails.
     virtual void LoadPicture(const std::string& file) = 0;
+    // The same for a picture file's content held in `bytes`; the extension of `file` chooses the
+    // reader. Never fails.
+    virtual void LoadPictureFromMemory(const std::string& file, std::span<const uint8_t> bytes) = 0;
     // Reads any supported picture file into `holder`; failures are thrown.
     virtual void LoadImageFile(TPicture& holder, const std::string& file) = 0;
 };

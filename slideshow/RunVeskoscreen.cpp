@@ -7,9 +7,10 @@
 #include "settings/Settings.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -207,27 +208,30 @@ void TRunVeskoscreen::UpdateCaption()
 
 void TRunVeskoscreen::LoadEncryptedPicture(const std::string& file)
 {
-    const TTemporaryFile temporary(
-        tempFolder_.CreateUniqueFile(ExtractFileName(Settings.TempImageFile), ExtensionOf(file)));
-    InvertFileBytes(file, temporary.Path());
-    files_.LoadPicture(temporary.Path());
+    files_.LoadPictureFromMemory(file, InvertFileBytes(file));
 }
 
-void TRunVeskoscreen::InvertFileBytes(const std::string& source, const std::string& destination)
+std::vector<uint8_t> TRunVeskoscreen::InvertFileBytes(const std::string& source)
 {
-    std::ifstream in(platform::ToNativePath(source), std::ios::binary);
+    const std::filesystem::path path = platform::ToNativePath(source);
+    // The size comes first: it fails for anything but a regular file, which could block the
+    // show on opening or never end.
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error)
+        throw std::runtime_error("cannot read " + source + ": " + error.message());
+    // The content is held while the picture is decoded, so it counts against the memory that
+    // reading one picture may take.
+    if (size > static_cast<uintmax_t>(platform::PictureLimits{}.maxBytes))
+        throw std::runtime_error("cannot read " + source + ": the file is too large");
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!in)
         throw std::runtime_error("cannot read " + source);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        throw std::runtime_error("cannot read " + source);
-    for (char& byte : bytes)
-        byte = static_cast<char>(~static_cast<unsigned char>(byte));
-    std::ofstream out(destination, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        throw std::runtime_error("cannot write " + destination);
+    for (uint8_t& byte : bytes)
+        byte = static_cast<uint8_t>(~byte);
+    return bytes;
 }
 
 void TRunVeskoscreen::StartTransition()

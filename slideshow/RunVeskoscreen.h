@@ -3,12 +3,12 @@
 #include "platform/Timer.h"
 #include "show/Veskoscreen.h"
 #include "slideshow/PictureFiles.h"
-#include "slideshow/PrivateTempFolder.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Turns the settings into a running slideshow on a show component: at every tick of its timer
 // it picks the next picture, sets the caption, loads the picture and starts a transition; the
@@ -38,15 +38,16 @@ public:
     void NextSlide();
     void PickPicture();
     void UpdateCaption();
-    // Decodes a picture whose bytes are stored complemented through a temporary file.
+    // Decodes a picture whose bytes are stored complemented. The plain picture exists only in
+    // memory: a copy on disk would outlive any run that does not end normally.
     void LoadEncryptedPicture(const std::string& file);
     void StartTransition();
     // OnComplete of the show component: the next tick comes an interval from now.
     void TransitionDone();
 
-    // Writes the bitwise complement of every byte of `source` into `destination`. Throws
-    // std::runtime_error when either file fails.
-    static void InvertFileBytes(const std::string& source, const std::string& destination);
+    // The bitwise complement of every byte of the file `source`. Throws std::runtime_error when
+    // the file cannot be read, or is larger than the memory one picture may take.
+    [[nodiscard]] static std::vector<uint8_t> InvertFileBytes(const std::string& source);
     // True when no two entries of Settings.Pictures differ (so also for zero or one entry).
     [[nodiscard]] static bool AllPicturesIdentical();
 
@@ -59,7 +60,6 @@ private:
     [[nodiscard]] static TShowStyle ChooseStyle();
 
     TPictureFiles& files_;
-    TPrivateTempFolder tempFolder_;
 };
 
 // The Step and Delay that an "EffectSpeed" value gives, or nothing for a value outside 1..5,

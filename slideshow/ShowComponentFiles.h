@@ -11,6 +11,10 @@ public:
     explicit TShowComponentFiles(TVeskoscreen& component) : component_(component) {}
 
     void LoadPicture(const std::string& file) override { component_.LoadPicture(platform::ToNativePath(file)); }
+    void LoadPictureFromMemory(const std::string& file, std::span<const uint8_t> bytes) override
+    {
+        component_.LoadPictureFromMemory(platform::ToNativePath(file), bytes);
+    }
     void LoadImageFile(TPicture& holder, const std::string& file) override
     {
         component_.LoadImageFile(holder, platform::ToNativePath(file));

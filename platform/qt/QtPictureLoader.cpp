@@ -1,5 +1,6 @@
 #include "platform/qt/QtPictureLoader.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 
@@ -17,29 +18,50 @@ QByteArray FormatName(std::string_view extension)
     return QByteArray(extension.data(), static_cast<qsizetype>(extension.size())).toLower();
 }
 
-// Qt refuses on its own to allocate more than a set number of megabytes for one picture. Its
-// readers decode into 32-bit images, so our pixel limit is allowed 4 bytes a pixel.
+// Qt refuses on its own to allocate more than a set number of megabytes for one picture; that
+// catches the formats whose header does not tell the size or the pixel format beforehand.
 int AllocationLimitMegabytes(const PictureLimits& limits)
 {
-    constexpr int64_t kMegabyte = 1 << 20;
-    return static_cast<int>(std::min<int64_t>(INT_MAX, (limits.maxPixels * 4 + kMegabyte - 1) / kMegabyte));
+    // 0 would mean no limit at all.
+    return static_cast<int>(std::clamp<int64_t>(limits.maxBytes >> 20, 1, INT_MAX));
 }
 
-QImage ReadWithinLimits(const std::filesystem::path& file, const QByteArray& format,
-                        const PictureLimits& limits)
+// The bytes of a Qt image of `size` in `format`, rows padded to 32 bits. A format the header
+// does not reveal counts as 64 bits a pixel, the widest that the common readers produce.
+int64_t ImageBytes(QSize size, QImage::Format format)
 {
-    if (!QImageReader::supportedImageFormats().contains(format))
-        throw TPictureError("unknown picture format \"" + format.toStdString() + "\"");
-    QImageReader reader(QString::fromStdString(file.string()), format);
+    const int64_t bits = format == QImage::Format_Invalid ? 64 : QImage::toPixelFormat(format).bitsPerPixel();
+    return (int64_t{size.width()} * bits + 31) / 32 * 4 * size.height();
+}
+
+// The most that reading a picture and flattening it holds at once: the decoded image, one row
+// of it converted to 32 bits, and the 24-bit bitmap.
+int64_t PeakBytes(QSize size, QImage::Format format)
+{
+    return ImageBytes(size, format) + ImageBytes({size.width(), 1}, QImage::Format_ARGB32) +
+           BitmapBytes(size.width(), size.height());
+}
+
+void CheckDecodedSize(QSize size, QImage::Format format, const PictureLimits& limits)
+{
+    CheckPictureSize(size.width(), size.height(), limits);
+    CheckPictureMemory(PeakBytes(size, format), limits);
+}
+
+QImage ReadWithinLimits(QImageReader& reader, const PictureLimits& limits)
+{
     reader.setAllocationLimit(AllocationLimitMegabytes(limits));
-    // Reading the size looks at the header only, so a huge picture is refused before any pixel
-    // buffer exists. Some formats cannot tell their size beforehand; those are checked after.
+    // The size and the pixel format come from the header only, so a picture that would not fit
+    // is refused before any pixel buffer exists. Some formats cannot tell their size
+    // beforehand; the allocation limit bounds those, and the result is checked before it is
+    // copied any further.
     if (const QSize announced = reader.size(); announced.isValid())
-        CheckPictureSize(announced.width(), announced.height(), limits);
+        CheckDecodedSize(announced, reader.imageFormat(), limits);
     const QImage image = reader.read();
     if (image.isNull())
-        throw TPictureError(file.string() + ": " + reader.errorString().toStdString());
-    CheckPictureSize(image.width(), image.height(), limits);
+        throw TPictureError((reader.fileName().isEmpty() ? "the picture" : reader.fileName().toStdString()) +
+                            ": " + reader.errorString().toStdString());
+    CheckDecodedSize(image.size(), image.format(), limits);
     return image;
 }
 
@@ -54,10 +76,11 @@ bool IsWindowsBitmap(const QByteArray& format) { return format == "bmp" || forma
 
 gfx::Bitmap FlattenOnto(const QImage& image, gfx::ColorRef background, bool opaque)
 {
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    gfx::Bitmap bitmap(argb.width(), argb.height());
+    gfx::Bitmap bitmap(image.width(), image.height());
     for (int32_t y = 0; y < bitmap.Height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        // A row at a time, so that the picture never exists whole in a third form.
+        const QImage argb = image.copy(0, y, image.width(), 1).convertToFormat(QImage::Format_ARGB32);
+        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(0));
         uint8_t* out = bitmap.Row(y);
         for (int32_t x = 0; x < bitmap.Width(); ++x, out += 3) {
             const QRgb pixel = in[x];
@@ -72,13 +95,26 @@ gfx::Bitmap FlattenOnto(const QImage& image, gfx::ColorRef background, bool opaq
 
 } // namespace
 
-QtPictureLoader::QtPictureLoader(PictureLimits limits) : limits_(limits) {}
-
-gfx::Bitmap QtPictureLoader::Load(const std::filesystem::path& file, std::string_view extension,
-                                  gfx::ColorRef background) const
+gfx::Bitmap QtPictureLoader::Load(const PictureSource& source, std::string_view extension,
+                                  gfx::ColorRef background, const PictureLimits& limits) const
 {
     const QByteArray format = FormatName(extension);
-    return FlattenOnto(ReadWithinLimits(file, format, limits_), background, IsWindowsBitmap(format));
+    if (!QImageReader::supportedImageFormats().contains(format))
+        throw TPictureError("unknown picture format \"" + format.toStdString() + "\"");
+    QBuffer memory;
+    QImageReader reader;
+    if (const auto* file = std::get_if<std::filesystem::path>(&source)) {
+        reader.setFileName(QString::fromStdString(file->string()));
+    } else {
+        const auto bytes = std::get<std::span<const uint8_t>>(source);
+        // Read in place: the bytes are neither copied nor written.
+        memory.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<qsizetype>(bytes.size())));
+        memory.open(QIODevice::ReadOnly);
+        reader.setDevice(&memory);
+    }
+    reader.setFormat(format);
+    return FlattenOnto(ReadWithinLimits(reader, limits), background, IsWindowsBitmap(format));
 }
 
 } // namespace platform

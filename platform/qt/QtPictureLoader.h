@@ -8,13 +8,8 @@ namespace platform {
 // icons, PNG and whatever else the installed image plugins read. Works without a display.
 class QtPictureLoader final : public PictureLoader {
 public:
-    explicit QtPictureLoader(PictureLimits limits = {});
-
-    [[nodiscard]] gfx::Bitmap Load(const std::filesystem::path& file, std::string_view extension,
-                                   gfx::ColorRef background) const override;
-
-private:
-    PictureLimits limits_;
+    [[nodiscard]] gfx::Bitmap Load(const PictureSource& source, std::string_view extension,
+                                   gfx::ColorRef background, const PictureLimits& limits) const override;
 };
 
 } // namespace platform

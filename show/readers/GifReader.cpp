@@ -1,12 +1,15 @@
 #include "show/readers/GifReader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gif_lib.h>
+#include <sys/stat.h>
 
 using platform::TPictureError;
 
@@ -40,21 +43,58 @@ GifHandle Opened(GifFileType* gif, int errorCode)
     return GifHandle(gif);
 }
 
-struct MemoryInput {
-    std::span<const uint8_t> bytes;
-    size_t position = 0;
+// The reader's input, a file or bytes in memory, read through giflib's read callback. It knows
+// its size, which bounds how much picture the file can hold.
+class GifInput {
+public:
+    explicit GifInput(const platform::PictureSource& source)
+    {
+        if (const auto* bytes = std::get_if<std::span<const uint8_t>>(&source)) {
+            bytes_ = *bytes;
+            size_ = static_cast<int64_t>(bytes->size());
+            return;
+        }
+        const auto& path = std::get<std::filesystem::path>(source);
+        file_.reset(std::fopen(path.c_str(), "rb"));
+        struct stat status {};
+        if (!file_ || ::fstat(::fileno(file_.get()), &status) != 0)
+            throw TPictureError("cannot open " + path.string());
+        size_ = status.st_size;
+    }
+
+    [[nodiscard]] int64_t Size() const { return size_; }
+
+    static int ReadCallback(GifFileType* gif, GifByteType* buffer, int length)
+    {
+        return static_cast<GifInput*>(gif->UserData)->Read(buffer, static_cast<size_t>(std::max(length, 0)));
+    }
+
+private:
+    int Read(GifByteType* buffer, size_t length)
+    {
+        if (file_)
+            return static_cast<int>(std::fread(buffer, 1, length, file_.get()));
+        const size_t count = std::min(length, bytes_.size() - position_);
+        if (count > 0)
+            std::memcpy(buffer, bytes_.data() + position_, count);
+        position_ += count;
+        return static_cast<int>(count);
+    }
+
+    struct FileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, FileCloser> file_;
+    std::span<const uint8_t> bytes_;
+    size_t position_ = 0;
+    int64_t size_ = 0;
 };
 
-int ReadFromMemory(GifFileType* gif, GifByteType* buffer, int length)
-{
-    auto& input = *static_cast<MemoryInput*>(gif->UserData);
-    const size_t count = std::min(static_cast<size_t>(std::max(length, 0)),
-                                  input.bytes.size() - input.position);
-    if (count > 0)
-        std::memcpy(buffer, input.bytes.data() + input.position, count);
-    input.position += count;
-    return static_cast<int>(count);
-}
+// Every code in the compressed data takes at least one bit and stands for at most 4096
+// pixels, the longest string a full code table holds. A file too small to fill its screen even
+// at that rate ends long before the screen is filled: it was cut short, or made to look larger
+// than it is, and is refused before its canvas is allocated.
+constexpr int64_t kMostPixelsPerByte = 8 * 4096;
 
 // Reads one extension; a graphic control block updates the transparent colour index.
 void ReadExtension(GifFileType& gif, int& transparentIndex)
@@ -124,7 +164,7 @@ void PaintIndexes(uint8_t* bgr, std::span<const GifPixelType> indexes, const Col
     }
 }
 
-gfx::Bitmap RenderFirstFrame(GifFileType& gif, gfx::ColorRef background,
+gfx::Bitmap RenderFirstFrame(GifFileType& gif, int64_t inputSize, gfx::ColorRef background,
                              const platform::PictureLimits& limits)
 {
     const int transparentIndex = ReadUpToFirstFrame(gif);
@@ -137,6 +177,10 @@ gfx::Bitmap RenderFirstFrame(GifFileType& gif, gfx::ColorRef background,
     const int64_t width = std::max<int64_t>(gif.SWidth, int64_t{frame.Left} + frame.Width);
     const int64_t height = std::max<int64_t>(gif.SHeight, int64_t{frame.Top} + frame.Height);
     platform::CheckPictureSize(width, height, limits);
+    if (width * height > inputSize * kMostPixelsPerByte)
+        throw TPictureError("GIF: the file ends long before its picture is complete");
+    // The canvas and one row of colour indexes; giflib's own state is small and fixed.
+    platform::CheckPictureMemory(platform::BitmapBytes(width, height) + frame.Width, limits);
 
     gfx::Bitmap canvas(static_cast<int32_t>(width), static_cast<int32_t>(height), background);
     std::vector<GifPixelType> indexes(static_cast<size_t>(frame.Width));
@@ -150,19 +194,11 @@ gfx::Bitmap RenderFirstFrame(GifFileType& gif, gfx::ColorRef background,
 
 } // namespace
 
-gfx::Bitmap ReadGif(const std::filesystem::path& file, gfx::ColorRef background,
+gfx::Bitmap ReadGif(const platform::PictureSource& source, gfx::ColorRef background,
                     const platform::PictureLimits& limits)
 {
+    GifInput input(source);
     int errorCode = 0;
-    const GifHandle gif = Opened(DGifOpenFileName(file.c_str(), &errorCode), errorCode);
-    return RenderFirstFrame(*gif, background, limits);
-}
-
-gfx::Bitmap ReadGif(std::span<const uint8_t> bytes, gfx::ColorRef background,
-                    const platform::PictureLimits& limits)
-{
-    MemoryInput input{bytes};
-    int errorCode = 0;
-    const GifHandle gif = Opened(DGifOpen(&input, ReadFromMemory, &errorCode), errorCode);
-    return RenderFirstFrame(*gif, background, limits);
+    const GifHandle gif = Opened(DGifOpen(&input, GifInput::ReadCallback, &errorCode), errorCode);
+    return RenderFirstFrame(*gif, input.Size(), background, limits);
 }

@@ -4,10 +4,6 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Color.h"
 
-#include <cstdint>
-#include <filesystem>
-#include <span>
-
 // Reads the first frame of a GIF picture, rendered onto a canvas of the file's logical screen
 // size (enlarged if the frame reaches beyond it, as some encoders write).
 //
@@ -15,8 +11,7 @@
 // in `background`: the show passes its own background colour, so a transparent GIF looks the same
 // as a transparent icon. The file's own background colour index is ignored, as browsers do.
 //
-// Every failure (unreadable, corrupt, truncated, too large) throws platform::TPictureError.
-[[nodiscard]] gfx::Bitmap ReadGif(const std::filesystem::path& file, gfx::ColorRef background,
-                                  const platform::PictureLimits& limits = {});
-[[nodiscard]] gfx::Bitmap ReadGif(std::span<const uint8_t> bytes, gfx::ColorRef background,
+// Every failure (unreadable, corrupt, truncated, too large for the limits' size or memory)
+// throws platform::TPictureError.
+[[nodiscard]] gfx::Bitmap ReadGif(const platform::PictureSource& source, gfx::ColorRef background,
                                   const platform::PictureLimits& limits = {});

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 // jpeglib.h needs FILE and size_t declared before it (JpegReader.h brings <cstdio>).
@@ -41,6 +42,10 @@ ErrorManager& ErrorsOf(j_common_ptr info)
 
 [[noreturn]] void OnFatalError(j_common_ptr info)
 {
+    // The decoder asks for a backing store only when its whole-image buffers (a progressive
+    // file's coefficients) would not fit in the memory it was allowed.
+    if (info->err->msg_code == JERR_NO_BACKING_STORE)
+        JumpWithMessage(info, "the picture needs too much memory to decode");
     ErrorManager& errors = ErrorsOf(info);
     info->err->format_message(info, errors.message);
     std::longjmp(errors.landing, 1);
@@ -48,10 +53,18 @@ ErrorManager& ErrorsOf(j_common_ptr info)
 
 void OnMessage(j_common_ptr info, int level)
 {
-    // Data that ends before the last pixel row would come out with a grey lower part: such a
-    // picture is refused like a corrupt one. Other warnings (stray bytes between markers and
-    // the like) are common in files that decode perfectly well, and are ignored.
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+    if (level >= 0)
+        return;
+    // Scan data that runs out before the last pixel row would come out with a grey lower part:
+    // such a picture is refused like a corrupt one. The Huffman decoder says so when it needs
+    // bits that are not there. The end of the file alone is no such sign: many writers leave
+    // out the end marker after complete scan data. Only in arithmetic coding, where running
+    // into a marker is part of the scheme, can the two not be told apart; there the early end
+    // is refused as before. Other warnings (stray bytes between markers and the like) are
+    // common in files that decode perfectly well, and are ignored.
+    const int code = info->err->msg_code;
+    const bool arithmetic = reinterpret_cast<j_decompress_ptr>(info)->arith_code != 0;
+    if (code == JWRN_HIT_MARKER || (code == JWRN_JPEG_EOF && arithmetic))
         OnFatalError(info);
 }
 
@@ -95,6 +108,7 @@ struct TJpegReader::Session {
     ErrorManager errors;
     jpeg_progress_mgr progress{};
     jpeg_decompress_struct info{};
+    platform::PictureLimits limits;
     bool decoded = false;
 
     Session()
@@ -118,7 +132,7 @@ struct TJpegReader::Session {
     }
 
     template <typename SetSource>
-    void Open(SetSource setSource, const platform::PictureLimits& limits)
+    void Open(SetSource setSource)
     {
         Run([&] {
             jpeg_create_decompress(&info);
@@ -150,6 +164,7 @@ struct TJpegReader::Session {
         ChooseScale(minWidth, minHeight);
         const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
         info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+        LimitDecoderMemory(cmyk);
         Run([&] { jpeg_start_decompress(&info); });
         gfx::Bitmap bitmap(static_cast<int32_t>(info.output_width),
                            static_cast<int32_t>(info.output_height));
@@ -158,8 +173,23 @@ struct TJpegReader::Session {
         else
             ReadBgrRows(bitmap);
         // jpeg_finish_decompress is left out on purpose: it only reads on to the end marker,
-        // and a file that lacks nothing but that marker still gave every pixel.
+        // and a file that lacks nothing but that marker still gave every pixel. Aborting
+        // releases the decoder's buffers at once, before the caller makes its next copy.
+        jpeg_abort_decompress(&info);
         return bitmap;
+    }
+
+    // The result and a CMYK row take what they take; the decoder may use the rest of the
+    // memory allowed. A baseline file needs little, but a progressive one keeps the
+    // coefficients of the whole picture at full size, whatever the reduction: beyond its
+    // share the decoder fails instead of allocating. The output size is the one ChooseScale
+    // settled on.
+    void LimitDecoderMemory(bool cmyk)
+    {
+        const int64_t width = info.output_width;
+        const int64_t resultBytes = platform::BitmapBytes(width, info.output_height) + (cmyk ? width * 4 : 0);
+        platform::CheckPictureMemory(resultBytes, limits);
+        info.mem->max_memory_to_use = static_cast<long>(limits.maxBytes - resultBytes);
     }
 
     // Decodes straight into the bitmap's rows, several at a time as the decoder prefers.
@@ -187,18 +217,19 @@ struct TJpegReader::Session {
     }
 };
 
-TJpegReader::TJpegReader(const std::filesystem::path& file, const platform::PictureLimits& limits)
-    : file_(std::fopen(file.c_str(), "rb")), session_(std::make_unique<Session>())
-{
-    if (!file_)
-        throw TPictureError("cannot open " + file.string());
-    session_->Open([&] { jpeg_stdio_src(&session_->info, file_.get()); }, limits);
-}
-
-TJpegReader::TJpegReader(std::span<const uint8_t> bytes, const platform::PictureLimits& limits)
+TJpegReader::TJpegReader(const platform::PictureSource& source, const platform::PictureLimits& limits)
     : session_(std::make_unique<Session>())
 {
-    session_->Open([&] { jpeg_mem_src(&session_->info, bytes.data(), bytes.size()); }, limits);
+    session_->limits = limits;
+    if (const auto* bytes = std::get_if<std::span<const uint8_t>>(&source)) {
+        session_->Open([&] { jpeg_mem_src(&session_->info, bytes->data(), bytes->size()); });
+        return;
+    }
+    const auto& path = std::get<std::filesystem::path>(source);
+    file_.reset(std::fopen(path.c_str(), "rb"));
+    if (!file_)
+        throw TPictureError("cannot open " + path.string());
+    session_->Open([&] { jpeg_stdio_src(&session_->info, file_.get()); });
 }
 
 TJpegReader::~TJpegReader() = default;
@@ -214,7 +245,7 @@ gfx::Bitmap TJpegReader::DecodeAtLeast(int32_t minWidth, int32_t minHeight)
     return session_->Decode(minWidth, minHeight);
 }
 
-gfx::Bitmap ReadJpeg(const std::filesystem::path& file, const platform::PictureLimits& limits)
+gfx::Bitmap ReadJpeg(const platform::PictureSource& source, const platform::PictureLimits& limits)
 {
-    return TJpegReader(file, limits).Decode();
+    return TJpegReader(source, limits).Decode();
 }

@@ -5,22 +5,19 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <span>
 
 // Decodes one JPEG picture into a 24-bit bitmap. Opening reads and checks the header only, so a
 // caller can look at the full size before choosing how large to decode: a picture that will be
 // shrunk to fit the screen can be decoded at 1/2, 1/4 or 1/8 of its size by the decoder itself,
 // which is several times faster and needs a fraction of the memory.
 //
-// Every failure (unreadable, corrupt, truncated, too large) throws platform::TPictureError.
-// A reader decodes once; it is neither copied nor moved.
+// Every failure (unreadable, corrupt, truncated, too large for the limits' size or memory)
+// throws platform::TPictureError. A reader decodes once; it is neither copied nor moved.
 class TJpegReader {
 public:
-    explicit TJpegReader(const std::filesystem::path& file, const platform::PictureLimits& limits = {});
-    // `bytes` must stay alive until the reader is gone.
-    explicit TJpegReader(std::span<const uint8_t> bytes, const platform::PictureLimits& limits = {});
+    // Bytes in memory must stay alive until the reader is gone.
+    explicit TJpegReader(const platform::PictureSource& source, const platform::PictureLimits& limits = {});
     ~TJpegReader();
 
     TJpegReader(const TJpegReader&) = delete;
@@ -34,7 +31,9 @@ public:
     [[nodiscard]] gfx::Bitmap Decode();
 
     // The picture at the strongest reduction (1/8, 1/4, 1/2 or none) whose result is still at
-    // least minWidth x minHeight, for a caller that shrinks it to that size afterwards.
+    // least minWidth x minHeight, for a caller that shrinks it to that size afterwards. The
+    // decoder's buffers and the result stay within the limits' memory; the decoder's buffers
+    // are gone when this returns.
     [[nodiscard]] gfx::Bitmap DecodeAtLeast(int32_t minWidth, int32_t minHeight);
 
 private:
@@ -49,6 +48,6 @@ private:
     std::unique_ptr<Session> session_;
 };
 
-// Reads a whole JPEG file at full size.
-[[nodiscard]] gfx::Bitmap ReadJpeg(const std::filesystem::path& file,
+// Reads a whole JPEG picture at full size.
+[[nodiscard]] gfx::Bitmap ReadJpeg(const platform::PictureSource& source,
                                    const platform::PictureLimits& limits = {});

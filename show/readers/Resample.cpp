@@ -27,10 +27,17 @@ struct AxisWeights {
 // Target pixel i covers source interval [i * s / d, (i + 1) * s / d). Working in units of 1/d
 // of a source pixel keeps every boundary an integer: target i is [i * s, (i + 1) * s) and
 // source pixel j is [j * d, (j + 1) * d).
+//
+// Each weight is the difference of two rounded running totals of the coverage, so the weights
+// of a target pixel add up to exactly 1 and none is negative, however many source pixels share
+// it. (Rounding each weight alone and mending the sum afterwards fails beyond about 181:1, where
+// the accumulated rounding error outgrows any single weight.)
 AxisWeights WeightsFor(int32_t sourceLength, int32_t targetLength)
 {
     const int64_t s = sourceLength;
     const int64_t d = targetLength;
+    // The share of target pixel i's interval covered up to `covered` units, in weight units.
+    const auto roundedShare = [s](int64_t covered) { return (covered * kWeightOne + s / 2) / s; };
     AxisWeights axis;
     axis.first.reserve(static_cast<size_t>(d));
     axis.offset.reserve(static_cast<size_t>(d) + 1);
@@ -40,18 +47,11 @@ AxisWeights WeightsFor(int32_t sourceLength, int32_t targetLength)
         const int64_t end = begin + s;
         const int64_t firstSource = begin / d;
         const int64_t lastSource = (end - 1) / d;
-        const size_t start = axis.weights.size();
-        uint32_t total = 0;
         for (int64_t j = firstSource; j <= lastSource; ++j) {
-            const int64_t overlap = std::min(end, (j + 1) * d) - std::max(begin, j * d);
-            const auto weight = static_cast<uint32_t>((overlap * kWeightOne + s / 2) / s);
-            axis.weights.push_back(weight);
-            total += weight;
+            const int64_t coveredBefore = std::max(begin, j * d) - begin;
+            const int64_t coveredAfter = std::min(end, (j + 1) * d) - begin;
+            axis.weights.push_back(static_cast<uint32_t>(roundedShare(coveredAfter) - roundedShare(coveredBefore)));
         }
-        // Rounding may leave the sum a little off 1; the largest weight absorbs the difference.
-        auto largest = std::max_element(axis.weights.begin() + static_cast<ptrdiff_t>(start),
-                                        axis.weights.end());
-        *largest += kWeightOne - total;
         axis.first.push_back(static_cast<int32_t>(firstSource));
         axis.offset.push_back(static_cast<int32_t>(axis.weights.size()));
     }

@@ -13,6 +13,8 @@
 #include <charconv>
 #include <filesystem>
 #include <optional>
+#include <span>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -26,30 +28,44 @@ std::filesystem::path TestPicture(const char* name)
     return std::filesystem::path(IMAGESAVER_TEST_DATA_DIR) / "pictures" / name;
 }
 
+std::vector<uint8_t> BytesOf(const std::filesystem::path& file)
+{
+    const std::string bytes = ReadFileBytes(file.string());
+    return {bytes.begin(), bytes.end()};
+}
+
 // The generic loader of these tests reads no file: a name such as "800x600.bmp" gives an
-// 800 x 600 picture in kInk, and any other name fails as an unreadable file would. It keeps the
-// extension and background of every call.
+// 800 x 600 picture in kInk, and any other name fails as an unreadable file would. From memory,
+// the bytes are read as such a name. It keeps the extension, background and memory limit of
+// every call.
 class TSizedPictureLoader final : public platform::PictureLoader {
 public:
-    gfx::Bitmap Load(const std::filesystem::path& file, std::string_view extension,
-                     gfx::ColorRef background) const override
+    gfx::Bitmap Load(const platform::PictureSource& source, std::string_view extension, gfx::ColorRef background,
+                     const platform::PictureLimits& limits) const override
     {
-        calls.push_back({std::string(extension), background});
-        const std::string text = file.string();
-        const std::string name = text.substr(text.find_last_of("/\\") + 1);
+        calls.push_back({std::string(extension), background, limits.maxBytes});
+        std::string name;
+        if (const auto* file = std::get_if<std::filesystem::path>(&source)) {
+            const std::string text = file->string();
+            name = text.substr(text.find_last_of("/\\") + 1);
+        } else {
+            const auto bytes = std::get<std::span<const uint8_t>>(source);
+            name.assign(bytes.begin(), bytes.end());
+        }
         int32_t width = 0;
         int32_t height = 0;
         const char* end = name.data() + name.size();
         const auto [cross, widthError] = std::from_chars(name.data(), end, width);
         if (widthError != std::errc() || cross == end || *cross != 'x' ||
             std::from_chars(cross + 1, end, height).ec != std::errc())
-            throw platform::TPictureError("cannot read " + file.string());
+            throw platform::TPictureError("cannot read " + name);
         return gfx::Bitmap(width, height, kInk);
     }
 
     struct Call {
         std::string extension;
         gfx::ColorRef background;
+        int64_t maxBytes;
     };
     mutable std::vector<Call> calls;
 };
@@ -194,6 +210,40 @@ TEST_F(PictureLoadingTest, OtherFilesGoToTheGenericLoaderWithTheirExtensionOnCol
         EXPECT_EQ(loader.calls[0].background, kColor);
         EXPECT_EQ(holder.Width(), 2);
     }
+}
+
+// An encrypted picture is decoded from memory; the name's extension still chooses the reader.
+TEST_F(PictureLoadingTest, PicturesFromMemoryComposeAsTheirFilesDo)
+{
+    screen.FitToScreen = true;
+    const std::string sized = "2048x768";
+    const std::vector<uint8_t> sizedBytes(sized.begin(), sized.end());
+    struct Case {
+        std::filesystem::path name;
+        std::vector<uint8_t> bytes;
+        std::filesystem::path file; // loads the same picture from a file
+    };
+    const Case cases[] = {
+        {"secret/photo.JPG", BytesOf(TestPicture("grey64.jpg")), TestPicture("grey64.jpg")},
+        {"secret/frame.gif", BytesOf(TestPicture("transparent.gif")), TestPicture("transparent.gif")},
+        {"secret/big.bmp", sizedBytes, "2048x768.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.string());
+        screen.LastPicture.reset();
+        screen.LoadPicture(c.file);
+        const gfx::Bitmap fromFile = *screen.Picture().Graphic();
+        screen.LastPicture.reset();
+        screen.LoadPictureFromMemory(c.name, c.bytes);
+        EXPECT_EQ(*screen.Picture().Graphic(), fromFile);
+    }
+    // The generic loader may use what is left beside the content in memory and the copy fitted
+    // to the 1024 x 768 screen.
+    ASSERT_EQ(loader.calls.size(), 2u);
+    const int64_t fittedCopy = platform::BitmapBytes(1024, 768);
+    EXPECT_EQ(loader.calls[0].maxBytes, platform::PictureLimits{}.maxBytes - fittedCopy);
+    EXPECT_EQ(loader.calls[1].maxBytes,
+              platform::PictureLimits{}.maxBytes - fittedCopy - static_cast<int64_t>(sized.size()));
 }
 
 // --- Failures ---------------------------------------------------------------------------------

@@ -145,6 +145,16 @@ def png(width, height, rows_rgba, ihdr_crc=None):
             + chunk(b"IEND", b""))
 
 
+def black_png(width, height):
+    """A 1-bit greyscale picture, all black: 50 MB of rows that deflate to a few dozen KB, and
+    decode to gigabytes in the formats a reader works in."""
+    raw = (b"\x00" * (1 + (width + 7) // 8)) * height
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 1, 0, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
 def main():
     jpeg = grey_jpeg(64, 64)
     write(GOOD, "grey64.jpg", jpeg)
@@ -166,6 +176,8 @@ def main():
     # After the clear code, code 7 names a table entry that does not exist yet.
     write(BAD, "corrupt.gif", gif((4, 3), GIF_PALETTE, (0, 0, 4, 3), [], lzw=b"\x02\x02\x3C\x00\x00"))
     write(BAD, "huge.gif", gif((60000, 60000), GIF_PALETTE, (0, 0, 1, 1), [1]))
+    # Inside the size limits, but a 1.2 GB canvas from a few dozen bytes.
+    write(BAD, "screen-without-data.gif", gif((20000, 20000), [(0, 0, 0), (255, 255, 255)], (0, 0, 1, 1), [1]))
     write(BAD, "no-frame.gif", whole[:13 + 12] + b"\x3B")
 
     write(GOOD, "palette16.bmp", palette16_bmp())
@@ -183,6 +195,7 @@ def main():
     write(BAD, "truncated.png", good_png[:30])
     write(BAD, "corrupt.png", png(2, 1, [bytes(8)], ihdr_crc=0x12345678))
     write(BAD, "huge.png", png(50000, 50000, [bytes(5)]))
+    write(BAD, "giant-within-limits.png", black_png(20000, 20000))
 
 
 if __name__ == "__main__":

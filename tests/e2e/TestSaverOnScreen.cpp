@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -423,6 +424,62 @@ TEST_F(SaverOnScreenTest, SecondCopyEndsAtOnce)
     Process* second = StartSaver({"/s"});
     EXPECT_EQ(second->WaitForExit(5s), 0);
     EXPECT_TRUE(first->Running());
+}
+
+// Every file and folder below `folder` with the size of each file, the single-instance lock
+// left out: that file stays by design, its lock goes with the process.
+std::vector<std::string> FilesBelow(const std::filesystem::path& folder)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.path().extension() == ".lock")
+            continue;
+        entries.push_back(entry.path().string() +
+                          (entry.is_regular_file() ? " " + std::to_string(entry.file_size()) : ""));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// An encrypted show decodes its pictures in memory. Killed in the middle, it can leave no
+// decrypted picture behind, because it never wrote one: not in the runtime folder, not in the
+// temporary folder, not beside the show.
+TEST_F(SaverOnScreenTest, KilledEncryptedShowLeavesNoFileBehind)
+{
+    std::string pictures;
+    for (const std::string name : {"sunset.jpg", "checker.gif", "night.png"}) {
+        std::string bytes = ReadFileBytes(std::string(IMAGESAVER_DEMO_FOLDER) + "/pictures/" + name);
+        for (char& byte : bytes)
+            byte = static_cast<char>(~static_cast<unsigned char>(byte));
+        pictures += folder.Write("show/secret/" + name, bytes) + "=1\n";
+    }
+    folder.Write("show/Show.002", "[Set]\nImageEncrypt=1\nImageInterval=1\nEffectSpeed=1\nBackgroundColor=" +
+                                      std::string(kBackgroundSetting) + "\nBack_Mode_UseColor=1\n[Pictures]\n" +
+                                      pictures);
+    const std::filesystem::path temporary = folder.Path() / "tmp";
+    std::filesystem::create_directories(temporary);
+    const std::vector<std::filesystem::path> watched = {folder.Path() / "runtime", temporary, folder.Path() / "show"};
+    std::vector<std::vector<std::string>> before;
+    for (const auto& place : watched)
+        before.push_back(FilesBelow(place));
+
+    std::vector<std::string> environment = Environment(display->Name());
+    environment.push_back("TMPDIR=" + temporary.string());
+    processes.push_back(std::make_unique<Process>(std::vector<std::string>{"./Show", "/s"}, environment,
+                                                  (folder.Path() / "show").string()));
+    Process* saver = processes.back().get();
+    ASSERT_TRUE(WaitForSaverWindow()) << "no saver window";
+    EXPECT_TRUE(WaitUntil(
+        [&] { return !Near(display->Screenshot(XDisplay::kWidth / 2, XDisplay::kHeight / 2, 1, 1).At(0, 0), kBackground); },
+        10s))
+        << "no decrypted picture on screen";
+    // A picture a second: by now each of the three readers has had its picture.
+    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(saver->Running());
+    ::kill(saver->Id(), SIGKILL);
+    EXPECT_TRUE(saver->WaitForExit(5s));
+    for (size_t i = 0; i < watched.size(); ++i)
+        EXPECT_EQ(FilesBelow(watched[i]), before[i]) << watched[i];
 }
 
 } // namespace

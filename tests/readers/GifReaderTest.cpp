@@ -53,7 +53,7 @@ TEST(GifReader, GrowsTheCanvasForAFrameBeyondTheScreen)
     EXPECT_EQ(bitmap.PixelAt(2, 0), kPalette[3]);
 }
 
-TEST(GifReader, ChecksTheScreenSizeAgainstTheLimits)
+TEST(GifReader, ChecksTheScreenSizeAndItsMemoryAgainstTheLimits)
 {
     const std::vector<uint8_t> bytes = ReadBytes(TestDataFile("pictures/interlaced.gif"));
     EXPECT_NO_THROW((void)ReadGif(bytes, kBackground, {.maxSide = 13, .maxPixels = 52}));
@@ -61,4 +61,30 @@ TEST(GifReader, ChecksTheScreenSizeAgainstTheLimits)
                  platform::TPictureError);
     EXPECT_THROW((void)ReadGif(bytes, kBackground, {.maxSide = 13, .maxPixels = 51}),
                  platform::TPictureError);
+    // The 4 x 13 canvas takes 13 rows of 12 bytes, and a row of 2 colour indexes comes with it.
+    EXPECT_NO_THROW((void)ReadGif(bytes, kBackground, {.maxBytes = 13 * 12 + 2}));
+    EXPECT_THROW((void)ReadGif(bytes, kBackground, {.maxBytes = 13 * 12 + 1}), platform::TPictureError);
+}
+
+// A file of a few dozen bytes cannot fill millions of pixels, however well it compresses; it is
+// refused before its canvas is allocated, like a file cut short.
+TEST(GifReader, RefusesAScreenFarLargerThanItsDataCanFill)
+{
+    std::vector<uint8_t> bytes = ReadBytes(TestDataFile("pictures/transparent.gif"));
+    struct Case {
+        uint16_t side;
+        bool allowed;
+    };
+    for (const Case c : {Case{1000, true}, Case{2000, false}}) {
+        SCOPED_TRACE(c.side);
+        // The logical screen's width and height follow the 6-byte signature, little-endian.
+        for (const size_t offset : {6u, 8u}) {
+            bytes[offset] = static_cast<uint8_t>(c.side & 0xFF);
+            bytes[offset + 1] = static_cast<uint8_t>(c.side >> 8);
+        }
+        if (c.allowed)
+            EXPECT_EQ(ReadGif(bytes, kBackground).PixelAt(c.side - 1, c.side - 1), kBackground);
+        else
+            EXPECT_THROW((void)ReadGif(bytes, kBackground), platform::TPictureError);
+    }
 }

@@ -21,6 +21,7 @@ struct EncodeRequest {
     int height = 16;
     J_COLOR_SPACE input = JCS_RGB; // JCS_RGB takes 3 bytes a pixel, JCS_CMYK 4
     J_COLOR_SPACE stored = JCS_YCbCr;
+    bool progressive = false;
     // Bytes of pixel (x, y), in the input colour space's order.
     std::function<std::vector<uint8_t>(int x, int y)> pixel;
 };
@@ -45,6 +46,8 @@ std::vector<uint8_t> EncodeJpeg(const EncodeRequest& request)
     for (int c = 0; c < info.num_components; ++c)
         info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
     jpeg_set_quality(&info, 100, TRUE);
+    if (request.progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<uint8_t> row;
     for (int y = 0; y < request.height; ++y) {
@@ -171,6 +174,25 @@ TEST(JpegReader, RefusesDamagedInputFromMemory)
         EXPECT_THROW(TJpegReader(*bytes).Decode(), TPictureError) << bytes->size() << " bytes";
 }
 
+// Some writers leave out the end marker. The scan data is all there, so every pixel decodes as
+// in the intact file; only a file whose scan data runs out is refused.
+TEST(JpegReader, ReadsAFileThatLacksOnlyItsEndMarker)
+{
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const std::vector<uint8_t> jpeg =
+            EncodeJpeg({.width = 40, .height = 24, .progressive = progressive, .pixel = [](int x, int y) {
+                            return std::vector<uint8_t>{static_cast<uint8_t>(6 * x), static_cast<uint8_t>(10 * y), 77};
+                        }});
+        ASSERT_EQ(jpeg[jpeg.size() - 2], 0xFF);
+        ASSERT_EQ(jpeg[jpeg.size() - 1], 0xD9);
+        const std::vector<uint8_t> withoutEnd(jpeg.begin(), jpeg.end() - 2);
+        EXPECT_EQ(TJpegReader(withoutEnd).Decode(), TJpegReader(jpeg).Decode());
+        const std::vector<uint8_t> cutInTheScan(jpeg.begin(), jpeg.end() - 40);
+        EXPECT_THROW(TJpegReader(cutInTheScan).Decode(), TPictureError);
+    }
+}
+
 TEST(JpegReader, RefusesAMissingFile)
 {
     EXPECT_THROW(ReadJpeg(TestDataFile("pictures/no-such-file.jpg")), TPictureError);
@@ -182,4 +204,22 @@ TEST(JpegReader, ChecksTheSizeBeforeDecoding)
     EXPECT_NO_THROW(TJpegReader(jpeg, {.maxSide = 64, .maxPixels = 64 * 48}));
     EXPECT_THROW(TJpegReader(jpeg, {.maxSide = 63, .maxPixels = 64 * 48}), TPictureError);
     EXPECT_THROW(TJpegReader(jpeg, {.maxSide = 64, .maxPixels = 64 * 48 - 1}), TPictureError);
+}
+
+// A progressive file keeps the coefficients of the whole picture while it decodes, at full size
+// whatever the reduction: 256 x 256 pixels in three components take 384 KB. A baseline file of
+// the same size needs little beyond its result (192 KB at full size).
+TEST(JpegReader, DecodesWithinTheMemoryAllowed)
+{
+    const auto encode = [](bool progressive) {
+        return EncodeJpeg({.width = 256, .height = 256, .progressive = progressive, .pixel = QuadrantPixel});
+    };
+    const std::vector<uint8_t> baseline = encode(false);
+    const std::vector<uint8_t> progressive = encode(true);
+    constexpr int64_t kKilobyte = 1024;
+    EXPECT_NO_THROW((void)TJpegReader(baseline, {.maxBytes = 300 * kKilobyte}).Decode());
+    EXPECT_NO_THROW((void)TJpegReader(baseline, {.maxBytes = 100 * kKilobyte}).DecodeAtLeast(64, 64));
+    EXPECT_THROW((void)TJpegReader(baseline, {.maxBytes = 100 * kKilobyte}).Decode(), TPictureError);
+    EXPECT_NO_THROW((void)TJpegReader(progressive, {.maxBytes = 1024 * kKilobyte}).Decode());
+    EXPECT_THROW((void)TJpegReader(progressive, {.maxBytes = 300 * kKilobyte}).DecodeAtLeast(32, 32), TPictureError);
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 using platform::TPictureError;
 
 namespace {
@@ -20,8 +23,21 @@ void Load(const std::filesystem::path& file)
     else if (extension == ".gif")
         (void)ReadGif(file, 0);
     else
-        (void)platform::QtPictureLoader().Load(file, extension, 0);
+        (void)platform::QtPictureLoader().Load(file, extension, 0, {});
 }
+
+// The most memory the process has held at once, in bytes, since the last ResetPeakMemory.
+int64_t PeakMemory()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:"))
+            return std::stoll(line.substr(6)) * 1024;
+    return -1;
+}
+
+bool ResetPeakMemory() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
 
 } // namespace
 
@@ -49,13 +65,19 @@ TEST(PictureLimits, RefuseEmptyAndOversizedPictures)
 
 // Every file in malformed/ is cut short, damaged, or announces a picture far over the limits
 // with only a few bytes behind the header. Each must be refused with TPictureError: no crash,
-// no other exception, no giant allocation.
+// no other exception, and never more memory than reading one picture may take.
 TEST(MalformedPictures, AreRefusedByEveryReader)
 {
+    const bool peakKnown = ResetPeakMemory() && PeakMemory() > 0;
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(TestDataFile("malformed"))) {
         ++files;
+        const int64_t before = PeakMemory();
         EXPECT_THROW(Load(entry.path()), TPictureError) << entry.path().filename();
+        if (peakKnown) {
+            EXPECT_LT(PeakMemory() - before, platform::PictureLimits{}.maxBytes) << entry.path().filename();
+        }
+        ResetPeakMemory();
     }
-    EXPECT_GE(files, 12);
+    EXPECT_GE(files, 14);
 }

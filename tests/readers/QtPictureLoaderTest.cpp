@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 using gfx::ColorRef;
 using gfx::MakeColor;
 using platform::TPictureError;
@@ -21,9 +23,9 @@ ColorRef Over(int r, int g, int b, int alpha)
     return MakeColor(mix(r, 10), mix(g, 20), mix(b, 30));
 }
 
-gfx::Bitmap Load(const char* name, std::string_view extension)
+gfx::Bitmap Load(const char* name, std::string_view extension, const platform::PictureLimits& limits = {})
 {
-    return platform::QtPictureLoader().Load(TestDataFile(name), extension, kBackground);
+    return platform::QtPictureLoader().Load(TestDataFile(name), extension, kBackground, limits);
 }
 
 } // namespace
@@ -83,8 +85,21 @@ TEST(QtPictureLoader, RefusesAMissingFile)
     EXPECT_THROW(Load("pictures/no-such-file.bmp", ".bmp"), TPictureError);
 }
 
-TEST(QtPictureLoader, ChecksTheSizeWithItsOwnLimits)
+TEST(QtPictureLoader, ReadsFromMemoryAsFromTheFile)
 {
-    const platform::QtPictureLoader small({.maxSide = 3, .maxPixels = 100});
-    EXPECT_THROW(small.Load(TestDataFile("pictures/palette16.bmp"), ".bmp", kBackground), TPictureError);
+    for (const char* name : {"pictures/palette16.bmp", "pictures/alpha.ico", "pictures/rgba.png"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes = ReadBytes(TestDataFile(name));
+        const std::string extension = std::filesystem::path(name).extension().string();
+        EXPECT_EQ(platform::QtPictureLoader().Load(std::span<const uint8_t>(bytes), extension, kBackground, {}),
+                  Load(name, extension));
+    }
+}
+
+TEST(QtPictureLoader, ChecksSizeAndMemoryAgainstTheLimits)
+{
+    // palette16.bmp is 4 x 2; its 24-bit bitmap alone takes two rows of 12 bytes.
+    EXPECT_NO_THROW((void)Load("pictures/palette16.bmp", ".bmp", {.maxBytes = 1024}));
+    EXPECT_THROW((void)Load("pictures/palette16.bmp", ".bmp", {.maxSide = 3, .maxPixels = 100}), TPictureError);
+    EXPECT_THROW((void)Load("pictures/palette16.bmp", ".bmp", {.maxBytes = 2 * 12 - 1}), TPictureError);
 }

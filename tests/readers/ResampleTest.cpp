@@ -93,6 +93,31 @@ TEST(Resample, ShrinkingKeepsTheMeanOfEveryChannel)
         EXPECT_NEAR(MeanOfChannel(result, channel), MeanOfChannel(source, channel), 0.5) << channel;
 }
 
+// Far beyond 181:1 each source pixel weighs less than the rounding error that all of them
+// together make; that error must still be spread without pushing any weight below zero.
+TEST(Resample, ShrinksByAnyRatioToTheAreaMean)
+{
+    struct Case {
+        int32_t sourceWidth, sourceHeight, width, height;
+    };
+    const Case cases[] = {
+        {19859, 2, 100, 1}, {2, 19859, 1, 100}, {20000, 1, 1, 1}, {20000, 3, 7, 2}, {400, 1, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sourceWidth << " x " << c.sourceHeight << " to " << c.width
+                                        << " x " << c.height);
+        // Black with one white pixel, which covers too little of any target pixel to lift it
+        // by more than one step. It lies at the start of the first target pixel, the one that
+        // took up the rounding error.
+        gfx::Bitmap source(c.sourceWidth, c.sourceHeight, MakeColor(0, 0, 0));
+        source.SetPixel(0, 0, MakeColor(255, 255, 255));
+        const gfx::Bitmap result = Resample(source, c.width, c.height);
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x)
+                ASSERT_LE(result.PixelAt(x, y) & 0xFF, 1u) << x << ", " << y;
+    }
+}
+
 TEST(Resample, KeepsTheTwoAxesApart)
 {
     // A vertical ramp shrunk only in width keeps every row's level.

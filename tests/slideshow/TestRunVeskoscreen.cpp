@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +33,12 @@ public:
             throw std::runtime_error("unreadable");
         screen_.Picture().SetBitmap(gfx::Bitmap(8, 6));
     }
+    void LoadPictureFromMemory(const std::string& file, std::span<const uint8_t> bytes) override
+    {
+        LoadedFromMemory.push_back(file);
+        LoadedBytes.emplace_back(bytes.begin(), bytes.end());
+        screen_.Picture().SetBitmap(gfx::Bitmap(8, 6));
+    }
     void LoadImageFile(TPicture& holder, const std::string& file) override
     {
         ImageFiles.push_back(file);
@@ -41,6 +49,7 @@ public:
 
     std::vector<std::string> Loaded;
     std::vector<uint32_t> LoadedAt;
+    std::vector<std::string> LoadedFromMemory;
     std::vector<std::string> LoadedBytes;
     std::vector<std::string> ImageFiles;
     bool FailLoading = false;
@@ -319,7 +328,18 @@ TEST_F(RunVeskoscreenTest, BackgroundImageFromTheShowFolderUnlessPreviewOrColour
     EXPECT_EQ(screen.BgImageMode, 0);
 }
 
-TEST_F(RunVeskoscreenTest, EncryptedPictureIsDecodedIntoAPrivateFileThatIsThenDeleted)
+// Every file and folder below `folder`, with the size of each file.
+std::vector<std::string> Listing(const std::filesystem::path& folder)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        entries.push_back(entry.path().string() +
+                          (entry.is_regular_file() ? " " + std::to_string(entry.file_size()) : ""));
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+TEST_F(RunVeskoscreenTest, EncryptedPictureIsDecodedInMemoryWithoutAnyFile)
 {
     const std::string original = std::string("\x00\x01\x7f\x80\xfe\xff", 6) + "JFIF";
     std::string stored = original;
@@ -327,30 +347,23 @@ TEST_F(RunVeskoscreenTest, EncryptedPictureIsDecodedIntoAPrivateFileThatIsThenDe
         byte = static_cast<char>(~static_cast<unsigned char>(byte));
     Settings.ImageEncrypt = true;
     Settings.Pictures = {Picture("secret/photo.jpg", stored)};
+    const std::vector<std::string> before = Listing(folder.Path());
 
-    for (const bool loadFails : {false, true}) {
-        SCOPED_TRACE(loadFails);
-        files.Loaded.clear();
-        files.LoadedBytes.clear();
-        files.FailLoading = loadFails;
-        Start();
-        Advance(100);
-        ASSERT_EQ(files.Loaded.size(), 1u);
-        const std::filesystem::path temporary = files.Loaded[0];
-        EXPECT_EQ(files.LoadedBytes[0], original);
-        EXPECT_EQ(temporary.extension(), ".jpg");
-        EXPECT_NE(temporary.parent_path().string() + "/", ExeFolder);
-        EXPECT_EQ(std::filesystem::status(temporary.parent_path()).permissions() & std::filesystem::perms::all,
-                  std::filesystem::perms::owner_all);
-        EXPECT_FALSE(std::filesystem::exists(temporary));
-    }
+    Start();
+    Advance(100);
+    EXPECT_TRUE(files.Loaded.empty()) << "a file was handed to the show";
+    ASSERT_EQ(files.LoadedFromMemory, Settings.Pictures);
+    EXPECT_EQ(files.LoadedBytes[0], original);
+    EXPECT_EQ(Listing(folder.Path()), before);
 }
 
-TEST(InvertFileBytesTest, UnreadableSourceIsAnError)
+TEST(InvertFileBytesTest, ComplementsEveryByteAndRefusesWhatIsNoReadableFile)
 {
     TempFolder folder;
-    EXPECT_THROW(TRunVeskoscreen::InvertFileBytes(folder.Prefix() + "missing.jpg", folder.Prefix() + "out.jpg"),
-                 std::runtime_error);
+    const std::string file = folder.Write("photo.jpg", std::string("\x00\x0f\xff", 3));
+    EXPECT_EQ(TRunVeskoscreen::InvertFileBytes(file), (std::vector<uint8_t>{0xff, 0xf0, 0x00}));
+    for (const std::string& unreadable : {folder.Prefix() + "missing.jpg", folder.Prefix()})
+        EXPECT_THROW((void)TRunVeskoscreen::InvertFileBytes(unreadable), std::runtime_error) << unreadable;
 }
 
 } // namespace
