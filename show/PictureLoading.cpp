@@ -115,12 +115,14 @@ gfx::Bitmap TCustomVeskoscreen::ReadWithGenericLoader(const std::filesystem::pat
     return services_.pictureLoader->Load(file, extension, color_);
 }
 
-void TCustomVeskoscreen::LoadPicture(const std::filesystem::path& file)
+TPictureLoad TCustomVeskoscreen::LoadPicture(const std::filesystem::path& file)
 {
+    TPictureLoad load;
     try {
         LoadIntoHolder(picture_, file, ScreenToFitWhileDecoding());
+        load.read = true;
         if (!ComposeScreen)
-            return;
+            return load;
         if (FitToScreen)
             FitPicture(StretchImage);
         PictureRect = {0, 0, picture_.Width(), picture_.Height()};
@@ -128,10 +130,14 @@ void TCustomVeskoscreen::LoadPicture(const std::filesystem::path& file)
         ComposeCaption();
         KeepLastPicture();
         PadPicture();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // A picture that cannot be read or composed is passed over without a word; the show
-        // goes on with what Picture holds.
+        // goes on with what Picture holds. Only a failed read is the caller's concern: a
+        // picture that was read is shown as far as it was composed.
+        if (!load.read)
+            load.failure = error.what();
     }
+    return load;
 }
 
 // When the control takes each picture's own size (AutoSize without alignment), the screen

@@ -71,6 +71,13 @@ struct TPictureSize {
     friend bool operator==(const TPictureSize&, const TPictureSize&) = default;
 };
 
+// What LoadPicture made of a file: whether it was read into Picture and, when it was not, the
+// reason, for callers that tell the author.
+struct TPictureLoad {
+    bool read = false;
+    std::string failure;
+};
+
 class TCustomVeskoscreen;
 
 using TNotifyEvent = std::function<void(TCustomVeskoscreen& Sender)>;
@@ -175,10 +182,12 @@ public:
     [[nodiscard]] bool Busy() const { return busy_; }
 
     // Loading pictures. LoadPicture reads `file` into Picture and, with ComposeScreen set,
-    // composes it for the screen; it never reports an error, and a file that cannot be read
-    // leaves Picture as it was. LoadImageFile reads `file` into `holder` as a bitmap, choosing
-    // the reader by the file's extension, and throws platform::TPictureError when it cannot.
-    void LoadPicture(const std::filesystem::path& file);
+    // composes it for the screen; it never throws, and a file that cannot be read leaves
+    // Picture as it was and says so in the result. A composition step that fails leaves the
+    // picture read, with the steps before it done. LoadImageFile reads `file` into `holder` as
+    // a bitmap, choosing the reader by the file's extension, and throws platform::TPictureError
+    // when it cannot.
+    TPictureLoad LoadPicture(const std::filesystem::path& file);
     void LoadImageFile(TPicture& holder, const std::filesystem::path& file);
 
     // The frame model, for reading.

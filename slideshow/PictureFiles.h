@@ -11,8 +11,9 @@ class TPictureFiles {
 public:
     virtual ~TPictureFiles() = default;
 
-    // Loads and composes the picture that the next transition brings in. Never fails.
-    virtual void LoadPicture(const std::string& file) = 0;
+    // Loads and composes the picture that the next transition brings in. Never throws: false
+    // when the file could not be read, which leaves the component's picture as it was.
+    virtual bool LoadPicture(const std::string& file) = 0;
     // Reads any supported picture file into `holder`; failures are thrown.
     virtual void LoadImageFile(TPicture& holder, const std::string& file) = 0;
 };

@@ -10,7 +10,10 @@ class TShowComponentFiles final : public TPictureFiles {
 public:
     explicit TShowComponentFiles(TVeskoscreen& component) : component_(component) {}
 
-    void LoadPicture(const std::string& file) override { component_.LoadPicture(platform::ToNativePath(file)); }
+    bool LoadPicture(const std::string& file) override
+    {
+        return component_.LoadPicture(platform::ToNativePath(file)).read;
+    }
     void LoadImageFile(TPicture& holder, const std::string& file) override
     {
         component_.LoadImageFile(holder, platform::ToNativePath(file));
