@@ -43,13 +43,14 @@ public:
         : screen_(screen), size_(size), transition_(transition)
     {
     }
-    void LoadPicture(const std::string&) override
+    bool LoadPicture(const std::string&) override
     {
         shade_ = static_cast<uint8_t>(shade_ + 97);
         screen_.Picture().SetBitmap(gfx::Bitmap(size_.width, size_.height, gfx::MakeColor(shade_, 80, 255 - shade_)));
         transition_.start();
+        return true;
     }
-    void LoadPictureFromMemory(const std::string& file, std::span<const uint8_t>) override { LoadPicture(file); }
+    bool LoadPictureFromMemory(const std::string& file, std::span<const uint8_t>) override { return LoadPicture(file); }
     void LoadImageFile(TPicture&, const std::string&) override {}
 
 private:

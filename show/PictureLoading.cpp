@@ -133,19 +133,23 @@ gfx::Bitmap TCustomVeskoscreen::ReadWithGenericLoader(const platform::PictureSou
     return services_.pictureLoader->Load(source, extension, color_, limits);
 }
 
-void TCustomVeskoscreen::LoadPicture(const std::filesystem::path& file) { LoadAndCompose(file, file); }
+TPictureLoad TCustomVeskoscreen::LoadPicture(const std::filesystem::path& file) { return LoadAndCompose(file, file); }
 
-void TCustomVeskoscreen::LoadPictureFromMemory(const std::filesystem::path& name, std::span<const uint8_t> bytes)
+TPictureLoad TCustomVeskoscreen::LoadPictureFromMemory(const std::filesystem::path& name,
+                                                       std::span<const uint8_t> bytes)
 {
-    LoadAndCompose(bytes, name);
+    return LoadAndCompose(bytes, name);
 }
 
-void TCustomVeskoscreen::LoadAndCompose(const platform::PictureSource& source, const std::filesystem::path& name)
+TPictureLoad TCustomVeskoscreen::LoadAndCompose(const platform::PictureSource& source,
+                                                const std::filesystem::path& name)
 {
+    TPictureLoad load;
     try {
         LoadIntoHolder(picture_, source, name, ScreenToFitWhileDecoding());
+        load.read = true;
         if (!ComposeScreen)
-            return;
+            return load;
         if (FitToScreen)
             FitPicture(StretchImage);
         PictureRect = {0, 0, picture_.Width(), picture_.Height()};
@@ -153,10 +157,14 @@ void TCustomVeskoscreen::LoadAndCompose(const platform::PictureSource& source, c
         ComposeCaption();
         KeepLastPicture();
         PadPicture();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // A picture that cannot be read or composed is passed over without a word; the show
-        // goes on with what Picture holds.
+        // goes on with what Picture holds. Only a failed read is the caller's concern: a
+        // picture that was read is shown as far as it was composed.
+        if (!load.read)
+            load.failure = error.what();
     }
+    return load;
 }
 
 // When the control takes each picture's own size (AutoSize without alignment), the screen

@@ -72,6 +72,13 @@ struct TPictureSize {
     friend bool operator==(const TPictureSize&, const TPictureSize&) = default;
 };
 
+// What LoadPicture made of a file: whether it was read into Picture and, when it was not, the
+// reason, for callers that tell the author.
+struct TPictureLoad {
+    bool read = false;
+    std::string failure;
+};
+
 class TCustomVeskoscreen;
 
 using TNotifyEvent = std::function<void(TCustomVeskoscreen& Sender)>;
@@ -176,15 +183,16 @@ public:
     [[nodiscard]] bool Busy() const { return busy_; }
 
     // Loading pictures. LoadPicture reads `file` into Picture and, with ComposeScreen set,
-    // composes it for the screen; it never reports an error, and a file that cannot be read
-    // leaves Picture as it was. LoadPictureFromMemory does the same with the content of a
-    // picture file held in `bytes`; the extension of `name` chooses the reader, as the file's
-    // own would. LoadImageFile reads `file` into `holder` as a bitmap, choosing the reader by
-    // the file's extension, and throws platform::TPictureError when it cannot.
+    // composes it for the screen; it never throws, and a file that cannot be read leaves
+    // Picture as it was and says so in the result. A composition step that fails leaves the
+    // picture read, with the steps before it done. LoadPictureFromMemory does the same with the
+    // content of a picture file held in `bytes`; the extension of `name` chooses the reader, as
+    // the file's own would. LoadImageFile reads `file` into `holder` as a bitmap, choosing the
+    // reader by the file's extension, and throws platform::TPictureError when it cannot.
     // Reading one picture holds at most platform::PictureLimits' memory at any moment; a
     // picture that cannot be read within it is refused before decoding, like a corrupt one.
-    void LoadPicture(const std::filesystem::path& file);
-    void LoadPictureFromMemory(const std::filesystem::path& name, std::span<const uint8_t> bytes);
+    TPictureLoad LoadPicture(const std::filesystem::path& file);
+    TPictureLoad LoadPictureFromMemory(const std::filesystem::path& name, std::span<const uint8_t> bytes);
     void LoadImageFile(TPicture& holder, const std::filesystem::path& file);
 
     // The frame model, for reading.
@@ -286,7 +294,7 @@ private:
 
     // Picture loading. `name` is the file's name, which chooses the reader. `fitScreen`, when
     // given, lets a JPEG that fitting will shrink be decoded straight at its fitted size.
-    void LoadAndCompose(const platform::PictureSource& source, const std::filesystem::path& name);
+    TPictureLoad LoadAndCompose(const platform::PictureSource& source, const std::filesystem::path& name);
     void LoadIntoHolder(TPicture& holder, const platform::PictureSource& source, const std::filesystem::path& name,
                         std::optional<TPictureSize> fitScreen);
     [[nodiscard]] gfx::Bitmap ReadWithGenericLoader(const platform::PictureSource& source,

@@ -13,11 +13,12 @@ class TPictureFiles {
 public:
     virtual ~TPictureFiles() = default;
 
-    // Loads and composes the picture that the next transition brings in. Never fails.
-    virtual void LoadPicture(const std::string& file) = 0;
+    // Loads and composes the picture that the next transition brings in. Never throws: false
+    // when the file could not be read, which leaves the component's picture as it was.
+    virtual bool LoadPicture(const std::string& file) = 0;
     // The same for a picture file's content held in `bytes`; the extension of `file` chooses the
-    // reader. Never fails.
-    virtual void LoadPictureFromMemory(const std::string& file, std::span<const uint8_t> bytes) = 0;
+    // reader.
+    virtual bool LoadPictureFromMemory(const std::string& file, std::span<const uint8_t> bytes) = 0;
     // Reads any supported picture file into `holder`; failures are thrown.
     virtual void LoadImageFile(TPicture& holder, const std::string& file) = 0;
 };

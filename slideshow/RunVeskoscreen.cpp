@@ -16,6 +16,10 @@
 namespace {
 
 constexpr uint32_t kFirstTickDelay = 100;
+// "At once" for the entry after one that failed before any picture was shown. The wait goes
+// through the timer rather than a loop, so that the window keeps answering input while a long
+// run of unreadable entries is passed over.
+constexpr uint32_t kPassOverDelay = 1;
 constexpr const char* kCaptionSection = "captions";
 
 // The extension of the file name, dot included: the text from the last dot after the last
@@ -142,25 +146,39 @@ void TRunVeskoscreen::NextSlide()
     // A negative interval would wrap into a wait of weeks; it stops the slideshow like 0 does.
     const int64_t seconds = std::max<int32_t>(Settings.ImageInterval, 0);
     StepTimer->SetInterval(static_cast<uint32_t>(std::min<int64_t>(seconds * 1000, UINT32_MAX)));
-    PickPicture();
-    StartTransition();
+    if (PickPicture()) {
+        pictureShown_ = true;
+        StartTransition();
+    } else if (!Settings.Pictures.empty()) {
+        PassOver();
+    }
 }
 
-void TRunVeskoscreen::PickPicture()
+// An entry that gives no picture starts no transition, so nothing would arm the timer again:
+// the next tick is armed here instead. Until the first picture has come, the next entry is
+// tried at once, so that a show opening on an unreadable entry still starts promptly; once a
+// whole list's worth of entries has failed, or once a picture is on the screen, the next try
+// waits the interval, so that a show in which nothing loads idles instead of spinning.
+void TRunVeskoscreen::PassOver()
+{
+    if (!pictureShown_ && ++failedFirstPicks_ < Settings.Pictures.size())
+        StepTimer->SetInterval(kPassOverDelay);
+    StepTimer->SetEnabled(true);
+}
+
+bool TRunVeskoscreen::PickPicture()
 {
     try {
         gfx::RandomizeFromClock();
         if (!Settings.Pictures.empty())
             CurrentPicture = Settings.Pictures[static_cast<size_t>(ChooseIndex())];
         if (!platform::FileExists(CurrentPicture))
-            return;
+            return false;
         UpdateCaption();
-        if (Settings.ImageEncrypt)
-            LoadEncryptedPicture(CurrentPicture);
-        else
-            files_.LoadPicture(CurrentPicture);
+        return Settings.ImageEncrypt ? LoadEncryptedPicture(CurrentPicture) : files_.LoadPicture(CurrentPicture);
     } catch (...) {
-        // The show keeps the picture it has; the transition brings that one in again.
+        // The show keeps the picture it has.
+        return false;
     }
 }
 
@@ -206,9 +224,9 @@ void TRunVeskoscreen::UpdateCaption()
         ShowComponent.Refresh();
 }
 
-void TRunVeskoscreen::LoadEncryptedPicture(const std::string& file)
+bool TRunVeskoscreen::LoadEncryptedPicture(const std::string& file)
 {
-    files_.LoadPictureFromMemory(file, InvertFileBytes(file));
+    return files_.LoadPictureFromMemory(file, InvertFileBytes(file));
 }
 
 std::vector<uint8_t> TRunVeskoscreen::InvertFileBytes(const std::string& source)

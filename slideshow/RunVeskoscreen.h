@@ -13,8 +13,9 @@
 // Turns the settings into a running slideshow on a show component: at every tick of its timer
 // it picks the next picture, sets the caption, loads the picture and starts a transition; the
 // timer is armed again when the transition completes, so the interval counts from the end of
-// one transition to the start of the next. The host window owns the component and creates the
-// runner when it is shown; the runner lives as long as the host.
+// one transition to the start of the next. An entry that gives no picture is passed over
+// without a transition, and the timer armed for the next. The host window owns the component
+// and creates the runner when it is shown; the runner lives as long as the host.
 class TRunVeskoscreen {
 public:
     // Configures `showComponent`, which already fills its host window, from Settings and arms
@@ -36,11 +37,14 @@ public:
     void ApplySettings();
     // One slideshow step, at each tick of StepTimer.
     void NextSlide();
-    void PickPicture();
+    // Chooses the next entry and loads it; false when nothing could be loaded, which leaves
+    // the show component's picture as it was.
+    bool PickPicture();
     void UpdateCaption();
-    // Decodes a picture whose bytes are stored complemented. The plain picture exists only in
-    // memory: a copy on disk would outlive any run that does not end normally.
-    void LoadEncryptedPicture(const std::string& file);
+    // Decodes a picture whose bytes are stored complemented; false when it could not be
+    // loaded. The plain picture exists only in memory: a copy on disk would outlive any run that
+    // does not end normally.
+    bool LoadEncryptedPicture(const std::string& file);
     void StartTransition();
     // OnComplete of the show component: the next tick comes an interval from now.
     void TransitionDone();
@@ -56,10 +60,15 @@ private:
     void ApplySpeed();
     void ApplyCaptionFont();
     void LoadBackgroundImage();
+    void PassOver();
     [[nodiscard]] int32_t ChooseIndex();
     [[nodiscard]] static TShowStyle ChooseStyle();
 
     TPictureFiles& files_;
+    // Whether a picture has been loaded for a transition yet, and how many picks loaded nothing
+    // before that.
+    bool pictureShown_ = false;
+    size_t failedFirstPicks_ = 0;
 };
 
 // The Step and Delay that an "EffectSpeed" value gives, or nothing for a value outside 1..5,

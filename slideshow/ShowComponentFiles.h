@@ -10,10 +10,13 @@ class TShowComponentFiles final : public TPictureFiles {
 public:
     explicit TShowComponentFiles(TVeskoscreen& component) : component_(component) {}
 
-    void LoadPicture(const std::string& file) override { component_.LoadPicture(platform::ToNativePath(file)); }
-    void LoadPictureFromMemory(const std::string& file, std::span<const uint8_t> bytes) override
+    bool LoadPicture(const std::string& file) override
     {
-        component_.LoadPictureFromMemory(platform::ToNativePath(file), bytes);
+        return component_.LoadPicture(platform::ToNativePath(file)).read;
+    }
+    bool LoadPictureFromMemory(const std::string& file, std::span<const uint8_t> bytes) override
+    {
+        return component_.LoadPictureFromMemory(platform::ToNativePath(file), bytes).read;
     }
     void LoadImageFile(TPicture& holder, const std::string& file) override
     {

@@ -11,7 +11,6 @@
 #include "tools/GuiApplication.h"
 #include "tools/ImageFiles.h"
 
-
 #include <charconv>
 #include <cstdint>
 #include <functional>
@@ -19,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -188,6 +188,8 @@ void ApplyComposition(TVeskoscreen& screen, const ComposeOptions& options)
 // says so: the author asked for that image.
 void LoadBackgroundImage(TVeskoscreen& screen, const std::string& file, uint8_t mode)
 {
+    if (const std::optional<std::string> reason = WhyNotARegularFile(file))
+        throw std::runtime_error("cannot read the background image " + file + ": " + *reason);
     screen.BgImage = std::make_unique<TPicture>();
     try {
         screen.LoadImageFile(*screen.BgImage, file);
@@ -195,6 +197,17 @@ void LoadBackgroundImage(TVeskoscreen& screen, const std::string& file, uint8_t 
         throw std::runtime_error("cannot read the background image " + file + ": " + error.what());
     }
     screen.BgImageMode = mode;
+}
+
+// Loads one picture into the component as the slideshow would; the reason when it could not.
+std::optional<std::string> LoadPictureFile(TVeskoscreen& screen, const std::string& file)
+{
+    if (std::optional<std::string> reason = WhyNotARegularFile(file))
+        return reason;
+    TPictureLoad load = screen.LoadPicture(file);
+    if (!load.read)
+        return std::move(load.failure);
+    return std::nullopt;
 }
 
 void PrintComposed(const std::string& file, const TVeskoscreen& screen)
@@ -227,11 +240,18 @@ int RunComposeCommand(std::span<const std::string> args)
     else
         gfx::RandomizeFromClock();
 
+    // A picture that cannot be read is reported and the rest are composed all the same, so
+    // that one run names every file an author has to mend.
+    int status = 0;
     try {
         if (options->bgImage)
             LoadBackgroundImage(screen, *options->bgImage, options->bgMode);
         for (const std::string& file : options->files) {
-            screen.LoadPicture(file);
+            if (const std::optional<std::string> reason = LoadPictureFile(screen, file)) {
+                std::cerr << file << ": cannot read: " << *reason << '\n';
+                status = 1;
+                continue;
+            }
             PrintComposed(file, screen);
         }
         if (options->out) {
@@ -244,5 +264,5 @@ int RunComposeCommand(std::span<const std::string> args)
         std::cerr << "imagesaver-tool compose: " << error.what() << '\n';
         return 1;
     }
-    return 0;
+    return status;
 }

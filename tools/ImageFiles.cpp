@@ -5,8 +5,10 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -81,8 +83,21 @@ QImage ImageFromBitmap(const gfx::Bitmap& bitmap)
         .copy();
 }
 
+std::optional<std::string> WhyNotARegularFile(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error)
+        return error.message();
+    if (!std::filesystem::is_regular_file(status))
+        return "not a regular file";
+    return std::nullopt;
+}
+
 gfx::Bitmap ReadImageFile(const std::string& path)
 {
+    if (const std::optional<std::string> reason = WhyNotARegularFile(path))
+        throw std::runtime_error(path + ": cannot read: " + *reason);
     QImage image;
     if (!image.load(QString::fromStdString(path)))
         throw std::runtime_error(path + ": cannot read the picture (BMP or PNG expected)");

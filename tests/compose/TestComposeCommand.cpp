@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -25,13 +29,16 @@ protected:
     int Run(std::vector<std::string> args)
     {
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         const int result = RunComposeCommand(args);
         printed = testing::internal::GetCapturedStdout();
+        complaints = testing::internal::GetCapturedStderr();
         return result;
     }
 
     TempFolder folder;
     std::string printed;
+    std::string complaints;
 };
 
 TEST_F(ComposeCommandTest, PrintsEachComposedPictureAndWritesTheLast)
@@ -77,6 +84,45 @@ TEST_F(ComposeCommandTest, RefusesBadArgumentsAndUnreadableFiles)
         EXPECT_EQ(Run(args), 2) << testing::PrintToString(args);
     EXPECT_EQ(Run({"--screen", "64x64", "--bg-image", "missing.png", "--bg-mode", "2", picture}), 1);
     EXPECT_EQ(Run({"--screen", "64x64", "missing.png", "--out", (folder.Path() / "o.png").string()}), 1);
+    const std::string fifo = (folder.Path() / "fifo.png").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(Run({"--screen", "64x64", "--bg-image", fifo, "--bg-mode", "2", picture}), 1);
+    EXPECT_THROW((void)ReadImageFile(fifo), std::runtime_error);
+}
+
+// Each file that cannot be read gets a line with the reason, and the others are still
+// composed. A FIFO named like a picture would block the tool for good if it were opened.
+TEST_F(ComposeCommandTest, NamesEveryUnreadablePictureWithItsReason)
+{
+    const std::string good = Picture("good.png", 20, 10);
+    const std::string fifo = (folder.Path() / "fifo.png").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string loop = (folder.Path() / "loop.jpg").string();
+    std::filesystem::create_symlink("loop.jpg", loop);
+    const std::string folderNamedLikeAPicture = (folder.Path() / "album.bmp").string();
+    std::filesystem::create_directory(folderNamedLikeAPicture);
+    const std::string missing = (folder.Path() / "missing.gif").string();
+    const std::string corrupt = folder.Write("corrupt.png", "not a picture at all");
+
+    const std::vector<std::string> unreadable = {fifo, loop, folderNamedLikeAPicture, missing, corrupt};
+    std::vector<std::string> args = {"--screen", "64x64"};
+    args.insert(args.end(), unreadable.begin(), unreadable.end());
+    args.push_back(good);
+    EXPECT_EQ(Run(args), 1);
+    EXPECT_EQ(printed, good + " 20x10 PictureRect=0,0,20,10\n");
+
+    // Qt's PNG reader lets libpng print a message of its own; only the tool's lines count here.
+    std::vector<std::string> lines;
+    std::istringstream stream(complaints);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.starts_with(folder.Prefix()))
+            lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), unreadable.size()) << complaints;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string prefix = unreadable[i] + ": cannot read: ";
+        EXPECT_TRUE(lines[i].starts_with(prefix) && lines[i].size() > prefix.size()) << lines[i];
+    }
 }
 
 } // namespace

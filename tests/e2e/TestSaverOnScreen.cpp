@@ -482,4 +482,36 @@ TEST_F(SaverOnScreenTest, KilledEncryptedShowLeavesNoFileBehind)
         EXPECT_EQ(FilesBelow(watched[i]), before[i]) << watched[i];
 }
 
+// A show that opens on an entry giving no picture goes on to the next entry at once instead of
+// resting on the background. Missing files and FIFOs are dropped when the list is read, so the
+// entries here are those the list keeps: an address, a folder entry whose folder is gone, and a
+// file that does not decode. The interval is a minute, so only a prompt pass-over can bring a
+// picture within the wait.
+TEST_F(SaverOnScreenTest, UnreadableFirstEntryIsPassedOverPromptly)
+{
+    const std::filesystem::path show = folder.Path() / "show";
+    folder.Write("show/broken.bmp", "BM but nothing else");
+    const struct {
+        const char* kind;
+        std::string entry;
+    } cases[] = {{"address", "http://example.com/sunset.jpg"},
+                 {"missing_folder", (show / "gone").string() + "\\"},
+                 {"undecodable", (show / "broken.bmp").string()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        folder.Write("show/Show.002", "[Set]\nImageInterval=60\nEffectSpeed=1\nBackgroundColor=" +
+                                          std::string(kBackgroundSetting) + "\nBack_Mode_UseColor=1\n"
+                                          "[Pictures]\n" + c.entry + "=1\n" +
+                                          IMAGESAVER_DEMO_FOLDER + "/pictures/sunset.jpg=1\n");
+        StartFullScreen();
+        const auto start = std::chrono::steady_clock::now();
+        const bool pictureShown = WaitUntil(
+            [&] { return !Near(display->Screenshot(XDisplay::kWidth / 2, XDisplay::kHeight / 2, 1, 1).At(0, 0), kBackground); },
+            10s);
+        EXPECT_TRUE(pictureShown) << "the show rests on the background";
+        RecordProperty(std::string(c.kind) + "_first_entry_picture_after_ms", MillisecondsSince(start));
+        processes.clear(); // the next copy would find this one running and end at once
+    }
+}
+
 } // namespace

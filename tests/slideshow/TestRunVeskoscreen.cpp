@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -24,20 +27,25 @@ class RecordingFiles final : public TPictureFiles {
 public:
     explicit RecordingFiles(TVeskoscreen& screen, platform::FakeClock& clock) : screen_(screen), clock_(clock) {}
 
-    void LoadPicture(const std::string& file) override
+    bool LoadPicture(const std::string& file) override
     {
         Loaded.push_back(file);
         LoadedAt.push_back(clock_.TickCount());
         LoadedBytes.push_back(ReadFileBytes(file));
-        if (FailLoading)
+        const std::string name = std::filesystem::path(file).filename().string();
+        if (FailLoading || Throwing.contains(name))
             throw std::runtime_error("unreadable");
+        if (Refused.contains(name))
+            return false;
         screen_.Picture().SetBitmap(gfx::Bitmap(8, 6));
+        return true;
     }
-    void LoadPictureFromMemory(const std::string& file, std::span<const uint8_t> bytes) override
+    bool LoadPictureFromMemory(const std::string& file, std::span<const uint8_t> bytes) override
     {
         LoadedFromMemory.push_back(file);
         LoadedBytes.emplace_back(bytes.begin(), bytes.end());
         screen_.Picture().SetBitmap(gfx::Bitmap(8, 6));
+        return true;
     }
     void LoadImageFile(TPicture& holder, const std::string& file) override
     {
@@ -53,6 +61,9 @@ public:
     std::vector<std::string> LoadedBytes;
     std::vector<std::string> ImageFiles;
     bool FailLoading = false;
+    // Names of files whose loading fails: by saying so, or by an exception.
+    std::set<std::string> Refused;
+    std::set<std::string> Throwing;
 
 private:
     TVeskoscreen& screen_;
@@ -91,6 +102,16 @@ protected:
         mainThread.WaitServing([this] { return !screen.Busy(); });
     }
 
+    // Counts the transitions that complete from now on; the runner's own handler still runs.
+    void CountCompletions()
+    {
+        const TNotifyEvent runnerHandler = screen.OnComplete;
+        screen.OnComplete = [this, runnerHandler](TCustomVeskoscreen& sender) {
+            ++completions;
+            runnerHandler(sender);
+        };
+    }
+
     // The names of the files loaded so far, without their folder.
     std::vector<std::string> LoadedNames() const
     {
@@ -108,6 +129,7 @@ protected:
     TRecordingScreenHost host;
     RecordingFiles files;
     std::unique_ptr<TRunVeskoscreen> runner;
+    int completions = 0;
 };
 
 TEST_F(RunVeskoscreenTest, FirstPictureComesAfterATenthOfASecondThenListOrderCycles)
@@ -161,13 +183,9 @@ TEST_F(RunVeskoscreenTest, OnePictureOrIdenticalEntriesComeBackAtEveryTick)
         files.Loaded.clear();
         Settings.RandomImage = true;
         Settings.Pictures.assign(copies, Picture("only.jpg"));
-        int completions = 0;
+        completions = 0;
         Start();
-        const auto next = screen.OnComplete;
-        screen.OnComplete = [&](TCustomVeskoscreen& sender) {
-            ++completions;
-            next(sender);
-        };
+        CountCompletions();
         Advance(100);
         Advance(3000);
         Advance(3000);
@@ -199,15 +217,84 @@ TEST_F(RunVeskoscreenTest, IntervalOfZeroOrLessEndsTheSlideshowAfterTheFirstPict
     }
 }
 
-TEST_F(RunVeskoscreenTest, MissingPictureKeepsThePreviousOneAndTheShowGoesOn)
+// Every way an entry can fail to give a picture: the runner opens only regular files (a FIFO
+// would block it for good), and a file it opens may still not load.
+class UnreadableEntryTest : public RunVeskoscreenTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string UnreadableEntry()
+    {
+        const std::string kind = GetParam();
+        const std::string name = kind + ".jpg";
+        const std::string path = folder.Prefix() + name;
+        if (kind == "device")
+            return "/dev/null";
+        if (kind == "address")
+            return "http://example.com/" + name;
+        if (kind == "fifo") {
+            EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        }
+        if (kind == "link-loop")
+            std::filesystem::create_symlink(name, path);
+        if (kind == "folder")
+            std::filesystem::create_directory(path);
+        if (kind == "refused" || kind == "throwing") {
+            Picture(name);
+            (kind == "refused" ? files.Refused : files.Throwing).insert(name);
+        }
+        return path;
+    }
+};
+
+TEST_P(UnreadableEntryTest, AtTheStartItIsPassedOverAndTheNextEntryComesAtOnce)
 {
-    Settings.Pictures = {Picture("a.jpg"), folder.Prefix() + "gone.jpg", Picture("c.jpg")};
+    Settings.Pictures = {UnreadableEntry(), Picture("a.jpg"), Picture("b.jpg")};
+    Start();
+    CountCompletions();
+    Advance(100);
+    Advance(10);
+    ASSERT_FALSE(files.Loaded.empty());
+    ASSERT_EQ(LoadedNames().back(), "a.jpg");
+    EXPECT_LE(files.LoadedAt.back(), 110u);
+    EXPECT_EQ(completions, 1);
+    Advance(3000);
+    EXPECT_EQ(LoadedNames().back(), "b.jpg");
+    EXPECT_EQ(completions, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableEntryTest,
+                         ::testing::Values("missing", "fifo", "device", "link-loop", "address", "folder",
+                                           "refused", "throwing"));
+
+TEST_F(RunVeskoscreenTest, UnreadableEntryLaterInTheShowIsSkippedForAnInterval)
+{
+    // No transition runs for the entry that fails: the previous picture stays one interval
+    // more, and then the list goes on where it was. Style 1 takes 720 ms at this speed.
+    Settings.Transitions.set(1);
+    files.Refused.insert("bad.jpg");
+    Settings.Pictures = {Picture("a.jpg"), Picture("bad.jpg"), Picture("c.jpg")};
+    Start();
+    CountCompletions();
+    for (int tick = 0; tick < 3; ++tick)
+        Advance(tick == 0 ? 100 : 3000);
+    ASSERT_EQ(LoadedNames(), (std::vector<std::string>{"a.jpg", "bad.jpg", "c.jpg"}));
+    EXPECT_EQ(files.LoadedAt[2] - files.LoadedAt[0], 720u + 2000u + 2000u);
+    EXPECT_EQ(completions, 2);
+    EXPECT_EQ(runner->CurrentPicture, folder.Prefix() + "c.jpg");
+}
+
+TEST_F(RunVeskoscreenTest, WhenNoEntryLoadsTheBackgroundStaysAndTheRunnerTriesOnceAnInterval)
+{
+    Settings.Pictures = {Picture("x.jpg"), Picture("y.jpg"), Picture("z.jpg")};
+    files.Refused = {"x.jpg", "y.jpg", "z.jpg"};
     Start();
     Advance(100);
-    Advance(3000);
-    Advance(3000);
-    EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"a.jpg", "c.jpg"}));
-    EXPECT_EQ(runner->CurrentPicture, folder.Prefix() + "c.jpg");
+    Advance(10);
+    // One pass over the list at once, then one try an interval (2 s here), without spinning.
+    EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"x.jpg", "y.jpg", "z.jpg"}));
+    Advance(10'000);
+    EXPECT_EQ(files.Loaded.size(), 3u + 5u);
+    EXPECT_TRUE(runner->StepTimer->Enabled());
+    EXPECT_FALSE(screen.Picture().HasGraphic());
 }
 
 TEST_F(RunVeskoscreenTest, TransitionSpeedTable)
