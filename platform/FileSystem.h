@@ -9,16 +9,6 @@ namespace platform {
 // Paths in settings files come from Windows: both "\" and "/" separate folders, and a drive
 // letter is only text. These helpers take such paths and touch the Linux file system.
 
-[[nodiscard]] constexpr bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
-
-// A drive prefix is a letter and ":" at the very start ("C:\Pics", "D:name.jpg"). Anywhere else
-// ":" is an ordinary character of a Linux file name ("Party 20:15.jpg").
-[[nodiscard]] constexpr bool HasDrivePrefix(std::string_view path)
-{
-    const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    return path.size() >= 2 && isLetter(path[0]) && path[1] == ':';
-}
-
 // The path with every "\" turned into "/".
 [[nodiscard]] std::string ToNativePath(std::string_view path);
 

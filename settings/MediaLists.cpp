@@ -1,6 +1,7 @@
 #include "settings/MediaLists.h"
 
 #include "platform/FileSystem.h"
+#include "platform/NameRules.h"
 #include "platform/ini/IniFile.h"
 #include "settings/Settings.h"
 
@@ -36,20 +37,6 @@ std::string WithTrailingSeparator(std::string_view folder)
     return result;
 }
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The key a Windows file system orders names by: letters folded to upper case, so that "_" and
-// "[" sort after every letter.
-std::string FoldToUpper(std::string_view name)
-{
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return folded;
-}
-
 // Sorts names the way the file systems the shows come from list them; names equal but for case
 // keep a stable, byte-wise order.
 void SortAsListed(TStringList& names)
@@ -57,7 +44,7 @@ void SortAsListed(TStringList& names)
     std::vector<std::pair<std::string, std::string>> keyed;
     keyed.reserve(names.size());
     for (std::string& name : names)
-        keyed.emplace_back(FoldToUpper(name), std::move(name));
+        keyed.emplace_back(platform::UpperCaseAscii(name), std::move(name));
     std::sort(keyed.begin(), keyed.end());
     for (size_t i = 0; i < keyed.size(); ++i)
         names[i] = std::move(keyed[i].second);
@@ -83,7 +70,7 @@ bool MatchesMask(std::string_view name, std::string_view mask)
     size_t starMask = std::string_view::npos;
     size_t starName = 0;
     while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' || Fold(mask[m]) == Fold(name[n]))) {
+        if (m < mask.size() && (mask[m] == '?' || platform::LowerAscii(mask[m]) == platform::LowerAscii(name[n]))) {
             ++n;
             ++m;
         } else if (m < mask.size() && mask[m] == '*') {
@@ -107,9 +94,8 @@ void ListFiles(std::string_view folder, std::string_view mask, TStringList& list
     for (std::string& name : platform::ListFileNames(WithTrailingSeparator(folder))) {
         if (!MatchesMask(name, mask))
             continue;
-        const size_t dot = name.rfind('.');
-        if (!withExtension && dot != std::string::npos)
-            name.erase(dot);
+        if (!withExtension)
+            name.erase(name.size() - platform::ExtractFileExt(name).size());
         list.push_back(std::move(name));
     }
     SortAsListed(list);
@@ -127,7 +113,7 @@ bool ResolvePath(std::string& path)
         return true;
     if (platform::FileExists(path))
         return true;
-    const std::string name = ExtractFileName(path);
+    const std::string name = platform::ExtractFileName(path);
     for (const std::string& candidate : {ExeFolder + name, BuilderSubfolder(kSampleFolder) + name}) {
         if (platform::FileExists(candidate)) {
             path = candidate;

@@ -1,6 +1,7 @@
 #include "settings/Settings.h"
 
 #include "platform/FileSystem.h"
+#include "platform/NameRules.h"
 #include "platform/gfx/Random.h"
 #include "settings/MediaLists.h"
 #include "settings/SettingsKeys.h"
@@ -29,16 +30,6 @@ constexpr int kMaxStyle = 127;
 // Rotations are slow on old machines, so they are off unless an author's own build turns them on.
 constexpr int kFirstRotationStyle = 119;
 constexpr int kLastRotationStyle = 122;
-
-// Where the folder part of a path ends: its last "\" or "/", else the colon of a drive prefix.
-size_t EndOfFolderPart(std::string_view path)
-{
-    for (size_t i = path.size(); i > 0; --i) {
-        if (platform::IsPathSeparator(path[i - 1]))
-            return i - 1;
-    }
-    return platform::HasDrivePrefix(path) ? 1 : std::string_view::npos;
-}
 
 // A program started under its short 8.3 name ("SEASID~1") looks for the settings file whose name
 // begins like it.
@@ -143,26 +134,10 @@ std::vector<const TSettingKey*> KeysInOrder(int TSettingKey::*order)
 
 } // namespace
 
-std::string ExtractFileDir(std::string_view path)
-{
-    const size_t end = EndOfFolderPart(path);
-    return end == std::string_view::npos ? std::string() : std::string(path.substr(0, end + 1));
-}
-
-std::string ExtractFileName(std::string_view path)
-{
-    const size_t end = EndOfFolderPart(path);
-    return std::string(end == std::string_view::npos ? path : path.substr(end + 1));
-}
-
 std::string BaseNameOfProgram(std::string_view programPath)
 {
-    const std::string name = ExtractFileName(programPath);
-    const size_t dot = name.rfind('.');
     // A Linux program usually has no extension; its whole name is the base name.
-    if (dot == std::string::npos)
-        return name;
-    return name.substr(0, name.find(name.substr(dot)));
+    return platform::CutBeforeExtension(platform::ExtractFileName(programPath));
 }
 
 std::string BuilderSubfolder(std::string_view name)
@@ -186,7 +161,7 @@ void LocateSettingsFile(const TSettingsLocation& location)
     KeyScratch.clear();
     for (TStringList* list : {&Settings.Pictures, &Settings.Music, &Settings.Flash, &Settings.Video, &Settings.Web})
         list->clear();
-    ExeFolder = ExtractFileDir(location.programPath);
+    ExeFolder = platform::ExtractFileDir(location.programPath);
     SaverName = LongSaverName(BaseNameOfProgram(location.programPath));
     SettingsFileName = ExeFolder + SaverName + std::string(kSettingsExtension);
     BuilderFolder = LocateBuilderFolder(location);

@@ -43,12 +43,6 @@ void ReadSettings();
 // building tool put there. Throws std::system_error when the file cannot be written.
 void WriteSettings();
 
-// A path splits into its folder part and its file name after the last "\" or "/", or, when it has
-// neither, after a drive prefix ("D:name.jpg"). Any other ":" belongs to the name.
-// The folder part including that separator, or "" when there is none.
-[[nodiscard]] std::string ExtractFileDir(std::string_view path);
-// The text after the folder part.
-[[nodiscard]] std::string ExtractFileName(std::string_view path);
 // The program's base name: its file name cut before the first occurrence of its extension.
 [[nodiscard]] std::string BaseNameOfProgram(std::string_view programPath);
 

@@ -1,6 +1,7 @@
 #include "slideshow/RunVeskoscreen.h"
 
 #include "platform/FileSystem.h"
+#include "platform/NameRules.h"
 #include "platform/gfx/Random.h"
 #include "platform/ini/IniFile.h"
 #include "settings/MediaLists.h"
@@ -21,23 +22,6 @@ constexpr uint32_t kFirstTickDelay = 100;
 // run of unreadable entries is passed over.
 constexpr uint32_t kPassOverDelay = 1;
 constexpr const char* kCaptionSection = "captions";
-
-// The extension of the file name, dot included: the text from the last dot after the last
-// folder separator, or "" when the name has none.
-std::string ExtensionOf(const std::string& path)
-{
-    const std::string name = ExtractFileName(path);
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
-// The name cut before the first occurrence of its extension: "sunset.jpg" gives "sunset", and
-// "a.jpg.jpg" gives "a". A name without an extension stays whole.
-std::string WithoutExtension(const std::string& name)
-{
-    const std::string extension = ExtensionOf(name);
-    return extension.empty() ? name : name.substr(0, name.find(extension));
-}
 
 } // namespace
 
@@ -212,14 +196,14 @@ void TRunVeskoscreen::UpdateCaption()
     ShowComponent.CaptionText.clear();
     if (Settings.ForceHide || Settings.Position == cpNone || PreviewMode)
         return;
-    const std::string name = ExtractFileName(CurrentPicture);
+    const std::string name = platform::ExtractFileName(CurrentPicture);
     const std::vector<std::string> keys = SettingsFile.ReadSection(kCaptionSection);
     const auto key = std::find_if(keys.begin(), keys.end(),
                                   [&](const std::string& k) { return platform::EqualsIgnoreCase(k, name); });
     if (key != keys.end())
         ShowComponent.CaptionText = SettingsFile.ReadString(kCaptionSection, *key, "");
     else
-        ShowComponent.CaptionText = WithoutExtension(name);
+        ShowComponent.CaptionText = platform::CutBeforeExtension(name);
     if (!ShowComponent.CaptionText.empty())
         ShowComponent.Refresh();
 }

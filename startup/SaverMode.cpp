@@ -1,5 +1,6 @@
 #include "startup/SaverMode.h"
 
+#include "platform/NameRules.h"
 #include "platform/ini/IniFile.h"
 
 TSaverMode SaverMode = smDefault;
@@ -27,7 +28,7 @@ void ParseCommandLine(std::span<const std::string> args, const std::function<TWi
     const std::string& first = args[0];
     if (first.size() < 2)
         return;
-    const char letter = static_cast<char>(first[1] >= 'a' && first[1] <= 'z' ? first[1] - 'a' + 'A' : first[1]);
+    const char letter = platform::UpperAscii(first[1]);
     const bool hasWindow = args.size() >= 2;
     switch (letter) {
     case 'A':

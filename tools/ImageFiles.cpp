@@ -1,8 +1,8 @@
 #include "tools/ImageFiles.h"
 
-#include <algorithm>
+#include "platform/NameRules.h"
+
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -11,18 +11,6 @@
 #include <system_error>
 
 namespace {
-
-std::string LowerCaseExtension(const std::string& path)
-{
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string extension = path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
 
 void PutLittleEndian(uint8_t* at, uint32_t value, int bytes)
 {
@@ -106,7 +94,7 @@ gfx::Bitmap ReadImageFile(const std::string& path)
 
 void WriteImageFile(const std::string& path, const gfx::Bitmap& bitmap)
 {
-    const std::string extension = LowerCaseExtension(path);
+    const std::string extension = platform::FoldCase(platform::ExtractFileExt(path));
     if (extension == ".bmp") {
         WriteBmp(path, bitmap);
         return;

@@ -1,6 +1,7 @@
 #include "tools/SettingsCommand.h"
 
 #include "platform/IniRegistry.h"
+#include "platform/NameRules.h"
 #include "settings/Settings.h"
 #include "settings/SettingsDump.h"
 

@@ -26,8 +26,6 @@ std::string_view TrimBlanks(std::string_view text)
     return text;
 }
 
-char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 struct KeyLine {
     std::string_view key;
     std::string_view value;
@@ -180,25 +178,6 @@ std::filesystem::path FollowLinks(const std::filesystem::path& path)
 }
 
 } // namespace
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldChar(a[i]) != FoldChar(b[i]))
-            return false;
-    }
-    return true;
-}
-
-std::string FoldCase(std::string_view text)
-{
-    std::string folded(text);
-    for (char& c : folded)
-        c = FoldChar(c);
-    return folded;
-}
 
 bool ParseProfileInteger(std::string_view text, int32_t& value)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NameRules.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -91,10 +93,6 @@ private:
     std::vector<Section> sections_;
     std::unordered_map<std::string, size_t> sectionIndex_; // folded name -> first section
 };
-
-// Compares two names the way the profile functions do: ASCII letters without regard to case.
-[[nodiscard]] bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-[[nodiscard]] std::string FoldCase(std::string_view text);
 
 // Parses a profile integer: optional sign, decimal digits; or "0x"/"$" and hexadecimal digits,
 // taken as 32 bits ("$FFFFFFFF" is -1). Returns false for anything else, including overflow.

@@ -146,26 +146,17 @@ TEST_F(SettingsTest, ShortProgramNameFindsTheLongSettingsFile)
     EXPECT_EQ(SaverName, "NOSUCH~1");
 }
 
-TEST_F(SettingsTest, ProgramNamesAndFolders)
+TEST_F(SettingsTest, ProgramBaseNameIsItsFileNameCutBeforeTheExtension)
 {
-    const std::tuple<const char*, const char*, const char*, const char*> cases[] = {
-        {"/shows/Ocean.scr", "/shows/", "Ocean.scr", "Ocean"},
-        {"/shows/Ocean", "/shows/", "Ocean", "Ocean"},
-        {"C:\\Shows\\Ocean.scr", "C:\\Shows\\", "Ocean.scr", "Ocean"},
-        {"./a.b.scr", "./", "a.b.scr", "a.b"},
-        {"/x/a.scr.scr", "/x/", "a.scr.scr", "a"}, // cut before the first occurrence of the extension
-        // Only "\" and "/" separate folders; ":" is part of a name unless it ends a drive prefix.
-        {"/home/u/pics/Party 20:15.jpg", "/home/u/pics/", "Party 20:15.jpg", "Party 20:15"},
-        {"C:\\Pics\\12:30.jpg", "C:\\Pics\\", "12:30.jpg", "12:30"},
-        {"D:Ocean.scr", "D:", "Ocean.scr", "Ocean"},
-        {"1:Ocean.scr", "", "1:Ocean.scr", "1:Ocean"},
-        {"Sea:side", "", "Sea:side", "Sea:side"},
+    const std::pair<const char*, const char*> cases[] = {
+        {"/shows/Ocean.scr", "Ocean"},
+        {"/shows/Ocean", "Ocean"},
+        {"C:\\Shows\\Ocean.scr", "Ocean"},
+        {"/x/a.scr.scr", "a"},
+        {"/home/u/Party 20:15", "Party 20:15"},
     };
-    for (const auto& [program, exeFolder, fileName, baseName] : cases) {
-        EXPECT_EQ(ExtractFileDir(program), exeFolder) << program;
-        EXPECT_EQ(ExtractFileName(program), fileName) << program;
+    for (const auto& [program, baseName] : cases)
         EXPECT_EQ(BaseNameOfProgram(program), baseName) << program;
-    }
 }
 
 TEST_F(SettingsTest, BuilderFolderLookup)
