@@ -2,6 +2,7 @@
 
 #include "effects/FrameQuantities.h"
 #include "effects/Pieces.h"
+#include "effects/StyleNumbers.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Region.h"
 
@@ -25,8 +26,8 @@ using TStyleRecipe = std::variant<std::monostate, TPieceRecipe, TRegionRecipe, T
 
 class TStyleRegistry {
 public:
-    static constexpr int kFirstStyle = 1;
-    static constexpr int kLastStyle = 127;
+    static constexpr int kFirstStyle = kFirstDrawnStyle;
+    static constexpr int kLastStyle = ::kLastStyle;
 
     // Each style number is registered once; a number outside 1..127 or a second registration is a
     // mistake in a family's table and throws std::logic_error.

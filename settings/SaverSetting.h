@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/StyleNumbers.h"
+
 #include <bitset>
 #include <cstdint>
 #include <string>
@@ -10,7 +12,7 @@
 using TColor = int32_t;
 
 // The set of transition style numbers 0..127.
-using TStyleSet = std::bitset<128>;
+using TStyleSet = std::bitset<kLastStyle + 1>;
 
 using TStringList = std::vector<std::string>;
 

@@ -26,7 +26,6 @@ constexpr std::string_view kBuilderFallbackKey = "\\Software\\Morvance\\VeskoPro
 constexpr std::string_view kBuilderProFolder = "C:\\Program Files\\kelvane\\Screensaver Pro\\";
 constexpr std::string_view kBuilderFolder = "C:\\Program Files\\kelvane\\Screensaver\\";
 constexpr std::string_view kTempImageName = "tempimagefile";
-constexpr int kMaxStyle = 127;
 // Rotations are slow on old machines, so they are off unless an author's own build turns them on.
 constexpr int kFirstRotationStyle = 119;
 constexpr int kLastRotationStyle = 122;
@@ -75,7 +74,7 @@ void ReadTransitions()
             continue;
         // Each style has three keys in the building tool's list, so key k names style k div 3.
         const int32_t style = number / 3;
-        if (style >= 0 && style <= kMaxStyle)
+        if (style >= 0 && style <= kLastStyle)
             Settings.Transitions.reset(static_cast<size_t>(style));
     }
 }
@@ -149,7 +148,7 @@ std::string BuilderSubfolder(std::string_view name)
 TStyleSet DefaultTransitions()
 {
     TStyleSet styles;
-    for (int style = 1; style <= kMaxStyle; ++style)
+    for (int style = kFirstDrawnStyle; style <= kLastStyle; ++style)
         styles.set(static_cast<size_t>(style));
     for (int style = kFirstRotationStyle; style <= kLastRotationStyle; ++style)
         styles.reset(static_cast<size_t>(style));

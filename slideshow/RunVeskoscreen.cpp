@@ -1,5 +1,6 @@
 #include "slideshow/RunVeskoscreen.h"
 
+#include "effects/StyleNumbers.h"
 #include "platform/FileSystem.h"
 #include "platform/NameRules.h"
 #include "platform/gfx/Random.h"
@@ -270,7 +271,7 @@ TShowStyle TRunVeskoscreen::ChooseStyle()
         return 0;
     int32_t style = 0;
     do
-        style = 1 + gfx::Random(127);
+        style = kFirstDrawnStyle + gfx::Random(kLastStyle - kFirstDrawnStyle + 1);
     while (!drawable.test(static_cast<size_t>(style)));
     return static_cast<TShowStyle>(style);
 }

@@ -1,6 +1,7 @@
 #include "tools/FrameCommands.h"
 
 #include "effects/ComposeFrame.h"
+#include "effects/StyleNumbers.h"
 #include "platform/gfx/Random.h"
 #include "tools/Arguments.h"
 #include "tools/GuiApplication.h"
@@ -137,8 +138,7 @@ QImage DrawSheet(int progress, QSize cell)
 {
     const gfx::Bitmap oldFrame = BitmapFromImage(OldSheetPicture(cell));
     const gfx::Bitmap newFrame = BitmapFromImage(NewSheetPicture(cell));
-    constexpr int kStyles = 127;
-    const int rows = (kStyles + kSheetColumns - 1) / kSheetColumns;
+    const int rows = (kLastStyle + kSheetColumns - 1) / kSheetColumns;
     const int pitchX = cell.width() + kCellGap;
     const int pitchY = cell.height() + kLabelHeight + kCellGap;
     QImage sheet(kSheetColumns * pitchX + kCellGap, rows * pitchY + kCellGap, QImage::Format_RGB32);
@@ -149,7 +149,7 @@ QImage DrawSheet(int progress, QSize cell)
     painter.setFont(font);
     // Random styles draw from the process-wide generator; a fixed seed makes the sheet repeatable.
     gfx::RandomSeed(1);
-    for (int style = 1; style <= kStyles; ++style) {
+    for (int style = kFirstDrawnStyle; style <= kLastStyle; ++style) {
         const int left = kCellGap + (style - 1) % kSheetColumns * pitchX;
         const int top = kCellGap + (style - 1) / kSheetColumns * pitchY;
         const bool drawn = HasBuiltInDrawing(style);

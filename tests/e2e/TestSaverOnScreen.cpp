@@ -269,14 +269,15 @@ TEST_F(SaverOnScreenTest, SaverWindowsStayOutOfTheTaskbar)
     Process* saver = StartFullScreen();
     const xcb_window_t fullScreen = WaitForWindow("Screen Show");
     ASSERT_NE(fullScreen, 0u);
-    EXPECT_TRUE(skipsTaskbarAndPager(fullScreen)) << "the full-screen window";
+    // The window is found by its title as soon as it exists; the states come with its showing.
+    EXPECT_TRUE(WaitUntil([&] { return skipsTaskbarAndPager(fullScreen); }, 5s)) << "the full-screen window";
     Input({"key", "a"});
     ASSERT_EQ(saver->WaitForExit(5s), 0);
 
     StartSaver({"/p", "xyz"});
     const xcb_window_t preview = WaitForWindow("PreviewForm");
     ASSERT_NE(preview, 0u);
-    EXPECT_TRUE(skipsTaskbarAndPager(preview)) << "the preview window";
+    EXPECT_TRUE(WaitUntil([&] { return skipsTaskbarAndPager(preview); }, 5s)) << "the preview window";
 }
 
 // Where no desktop answers the running flag, the X server's own screen saver would blank the
