@@ -63,7 +63,7 @@ run_suite() {
 
 echo "== The transition driver's threads under ThreadSanitizer"
 configure build/ci-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIMAGESAVER_TSAN=ON -DIMAGESAVER_BUILD_BENCH=OFF
-build build/ci-tsan show_main_thread_test show_transition_driver_test
+build build/ci-tsan platform_main_thread_test show_transition_driver_test
 TSAN_OPTIONS=halt_on_error=1 run_tests build/ci-tsan -R '^(MainThreadQueue|Stepping)'
 echo "== Fuzzing the picture readers"
 bash fuzz/run.sh 60

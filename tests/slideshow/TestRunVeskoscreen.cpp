@@ -1,11 +1,11 @@
 #include "slideshow/RunVeskoscreen.h"
 
-#include "../TempFolder.h"
 #include "platform/FakeClock.h"
 #include "platform/FakeTimers.h"
 #include "platform/MainThread.h"
 #include "settings/Settings.h"
 #include "show/RecordingScreenHost.h"
+#include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/qt/QtPictureLoader.h"
 
-#include "TestData.h"
+#include "tests/TestData.h"
 
 #include <gtest/gtest.h>
 

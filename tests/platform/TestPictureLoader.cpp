@@ -1,9 +1,9 @@
 #include "platform/PictureLoader.h"
+
 #include "platform/qt/QtPictureLoader.h"
 #include "show/readers/GifReader.h"
 #include "show/readers/JpegReader.h"
-
-#include "TestData.h"
+#include "tests/TestData.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@ namespace {
 TEST(VeskoscreenWidget, ShowsATransitionOnTheWidgetInTrueColours)
 {
     int argc = 1;
-    char name[] = "show_widget_test";
+    char name[] = "qt_veskoscreen_widget_test";
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     platform::QtMainThread mainThread;

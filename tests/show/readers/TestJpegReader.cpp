@@ -1,6 +1,6 @@
 #include "show/readers/JpegReader.h"
 
-#include "TestData.h"
+#include "tests/TestData.h"
 
 #include <gtest/gtest.h>
 
