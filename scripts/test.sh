@@ -42,13 +42,15 @@ run_tests() {
   local folder=$1
   shift
   local log="$folder/ctest.log"
-  if ctest --test-dir "$folder" -j "$jobs" --timeout 300 "$@" >"$log" 2>&1; then
+  if ctest --test-dir "$folder" -j "$jobs" --timeout 300 --output-on-failure "$@" >"$log" 2>&1; then
     echo "   $(grep -E 'tests passed' "$log")  ($(grep -E 'Total Test time' "$log" | sed 's/.*= *//'); log in $log)"
     return 0
   fi
+  # Each failed test's result line, then what it printed, up to the next test's line.
+  awk '/\*\*\*(Failed|Timeout|Exception)|Subprocess aborted|Not Run/ { shown = 1; print; next }
+       shown && /^ *([0-9]+\/[0-9]+ Test +#|Start +[0-9]+:)/ { shown = 0 }
+       shown' "$log" | head -n 300 >&2
   sed -n '/The following tests FAILED/,$p' "$log" >&2
-  echo "-- output of the failed tests, run again:" >&2
-  ctest --test-dir "$folder" --timeout 300 --rerun-failed --output-on-failure 2>&1 | tail -n 200 >&2 || true
   echo "tests failed; the whole output is in $log" >&2
   return 1
 }
