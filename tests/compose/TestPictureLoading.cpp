@@ -4,6 +4,7 @@
 #include "platform/MainThread.h"
 #include "platform/gfx/Random.h"
 #include "platform/gfx/Raster.h"
+#include "show/Fitting.h"
 #include "show/RecordingScreenHost.h"
 #include "tests/TempFolder.h"
 
