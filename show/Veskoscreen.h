@@ -213,11 +213,11 @@ public:
     bool PadToClient = false;
     std::string CaptionText;
     TCaptionFont CaptionFont;
-    uint8_t CaptionPosition = cpNone;
+    TCaptionPosition CaptionPosition = cpNone;
     int32_t CaptionX = 0;
     int32_t CaptionY = 0;
     bool RandomPosition = false;
-    uint8_t BgImageMode = biNone;
+    TBgImageMode BgImageMode = biNone;
     std::unique_ptr<TPicture> BgImage;
 
 protected:
