@@ -1,6 +1,5 @@
 #include "show/Veskoscreen.h"
 
-#include "platform/gfx/Raster.h"
 #include "show/ScopedFlag.h"
 
 #include <algorithm>
@@ -191,46 +190,4 @@ void TCustomVeskoscreen::AdjustToPicture()
 {
     if (picture_.HasGraphic() && align_ == alNone)
         SetBounds(left_, top_, picture_.Width(), picture_.Height());
-}
-
-void TCustomVeskoscreen::Paint()
-{
-    const gfx::Rect client = ClientRect();
-    paintBuffer_.SetSize(client.Width(), client.Height());
-    // The image is opaque: where it covers the whole buffer, Color and the background picture
-    // would only be painted over, and a full-screen picture would cost two more passes a frame.
-    const bool imageCoversClient = !displayBitmap_.IsEmpty() && ImageScreenRect().Encloses(client);
-    if (!imageCoversClient) {
-        gfx::Fill(paintBuffer_, client, color_);
-        if (bgPicture_.HasGraphic())
-            DrawBackground(client);
-    }
-    if (!displayBitmap_.IsEmpty()) {
-        if (stretch_)
-            gfx::CopyScaled(paintBuffer_, StretchTarget(), displayBitmap_, displayBitmap_.Bounds());
-        else
-            gfx::Draw(paintBuffer_, imageRect_.TopLeft(), displayBitmap_);
-    }
-    if (parent_ != nullptr)
-        parent_->DrawOnCanvas(paintBuffer_, {left_, top_});
-}
-
-void TCustomVeskoscreen::DrawBackground(const gfx::Rect& client)
-{
-    const gfx::Bitmap& background = *bgPicture_.Graphic();
-    switch (bgMode_) {
-    case bmTiled:
-        TileDraw(paintBuffer_, client, &background);
-        break;
-    case bmStretched:
-        gfx::CopyScaled(paintBuffer_, client, background, background.Bounds());
-        break;
-    case bmCentered:
-        gfx::Draw(paintBuffer_,
-                  {(client.Width() - background.Width()) / 2, (client.Height() - background.Height()) / 2},
-                  background);
-        break;
-    case bmNone:
-        break;
-    }
 }

@@ -8,6 +8,7 @@
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Rect.h"
 #include "show/AnimateThread.h"
+#include "show/Fitting.h"
 #include "show/Picture.h"
 #include "show/ScreenHost.h"
 
@@ -65,13 +66,6 @@ enum TCaptionPosition : uint8_t {
 // from the top-left corner or stretched over the screen. Any other non-zero value stretches.
 enum TBgImageMode : uint8_t { biNone, biTiled, biStretched };
 
-struct TPictureSize {
-    int32_t width = 0;
-    int32_t height = 0;
-
-    friend bool operator==(const TPictureSize&, const TPictureSize&) = default;
-};
-
 // What LoadPicture made of a file: whether it was read into Picture and, when it was not, the
 // reason, for callers that tell the author.
 struct TPictureLoad {
@@ -86,21 +80,10 @@ using TNotifyEvent = std::function<void(TCustomVeskoscreen& Sender)>;
 using TCustomDrawEvent =
     std::function<void(TCustomVeskoscreen& Sender, const gfx::Bitmap& Picture, gfx::Bitmap& Screen)>;
 
-// The largest rectangle with the source's aspect ratio that fits inside the target, centred in
-// it. A source without area has no aspect ratio and gives an empty rectangle at the centre.
-[[nodiscard]] gfx::Rect FitRect(const gfx::Rect& source, const gfx::Rect& target);
-
 // Repeats `graphic` from the rectangle's top-left corner until the rectangle is covered; tiles
 // may reach past the rectangle and are clipped only to the canvas. A missing or empty graphic
 // draws nothing.
 void TileDraw(gfx::Bitmap& canvas, const gfx::Rect& rect, const gfx::Bitmap* graphic);
-
-// The size that fitting a picture into a screen gives, keeping its aspect ratio, or nullopt when
-// the picture stays as it is: it already fits and `enlarge` is clear, or the picture or the
-// screen has no area. The free side is truncated, so 1200 x 900 on 1920 x 1080 gives
-// 1439 x 1080 (PictureLoading.cpp says why).
-[[nodiscard]] std::optional<TPictureSize> FittedPictureSize(TPictureSize picture, TPictureSize screen,
-                                                            bool enlarge);
 
 // A windowless picture control that shows one picture over a background and brings in the next
 // picture through a numbered transition style. It draws on its parent's surface through the
@@ -115,6 +98,8 @@ public:
 
     TCustomVeskoscreen(const TCustomVeskoscreen&) = delete;
     TCustomVeskoscreen& operator=(const TCustomVeskoscreen&) = delete;
+
+    // --- The control (Veskoscreen.cpp): its place in the parent, its properties, its messages ----
 
     // The control within its parent.
     void SetParent(TScreenHost* parent);
@@ -162,6 +147,13 @@ public:
     [[nodiscard]] uint16_t Step() const { return step_; }
     // Stores the value limited to 1..100.
     void SetStep(int32_t value);
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+
+    // --- The transition (TransitionDriver.cpp): stepping Progress and drawing each frame ---------
+
     [[nodiscard]] bool Manual() const { return manual_; }
     void SetManual(bool value);
 
@@ -173,7 +165,6 @@ public:
     uint16_t Delay = 30;
     bool Reverse = false;
 
-    // The transition.
     void Execute();
     void Stop();
     void Clear();
@@ -181,19 +172,6 @@ public:
     // Moves the running transition to `value` (anything above 100 counts as 100) and draws it.
     void SetProgress(int32_t value);
     [[nodiscard]] bool Busy() const { return busy_; }
-
-    // Loading pictures. LoadPicture reads `file` into Picture and, with ComposeScreen set,
-    // composes it for the screen; it never throws, and a file that cannot be read leaves
-    // Picture as it was and says so in the result. A composition step that fails leaves the
-    // picture read, with the steps before it done. LoadPictureFromMemory does the same with the
-    // content of a picture file held in `bytes`; the extension of `name` chooses the reader, as
-    // the file's own would. LoadImageFile reads `file` into `holder` as a bitmap, choosing the
-    // reader by the file's extension, and throws platform::TPictureError when it cannot.
-    // Reading one picture holds at most platform::PictureLimits' memory at any moment; a
-    // picture that cannot be read within it is refused before decoding, like a corrupt one.
-    TPictureLoad LoadPicture(const std::filesystem::path& file);
-    TPictureLoad LoadPictureFromMemory(const std::filesystem::path& name, std::span<const uint8_t> bytes);
-    void LoadImageFile(TPicture& holder, const std::filesystem::path& file);
 
     // The frame model, for reading.
     [[nodiscard]] const gfx::Bitmap& DisplayBitmap() const { return displayBitmap_; }
@@ -203,14 +181,28 @@ public:
     [[nodiscard]] gfx::Rect ImageRect() const { return imageRect_; }
     [[nodiscard]] bool Painting() const { return painting_; }
 
-    TNotifyEvent OnChange;
     TNotifyEvent OnProgress;
     TNotifyEvent OnComplete;
-    TNotifyEvent OnMouseEnter;
-    TNotifyEvent OnMouseLeave;
     TCustomDrawEvent OnCustomDraw;
     TCustomDrawEvent OnBeforeNewFrame;
     TCustomDrawEvent OnAfterNewFrame;
+
+    // --- Picture loading (PictureLoading.cpp) ----------------------------------------------------
+
+    // LoadPicture reads `file` into Picture and, with ComposeScreen set, composes it for the
+    // screen; it never throws, and a file that cannot be read leaves Picture as it was and says
+    // so in the result. A composition step that fails leaves the picture read, with the steps
+    // before it done. LoadPictureFromMemory does the same with the content of a picture file
+    // held in `bytes`; the extension of `name` chooses the reader, as the file's own would.
+    // LoadImageFile reads `file` into `holder` as a bitmap, choosing the reader by the file's
+    // extension, and throws platform::TPictureError when it cannot. Reading one picture holds at
+    // most platform::PictureLimits' memory at any moment; a picture that cannot be read within it
+    // is refused before decoding, like a corrupt one.
+    TPictureLoad LoadPicture(const std::filesystem::path& file);
+    TPictureLoad LoadPictureFromMemory(const std::filesystem::path& name, std::span<const uint8_t> bytes);
+    void LoadImageFile(TPicture& holder, const std::filesystem::path& file);
+
+    // --- Composition (PictureComposition.cpp): fitting, background, caption and padding ----------
 
     // Composition settings and state, written directly by the picture loader and the runner.
     gfx::Rect PictureRect;
@@ -221,23 +213,27 @@ public:
     bool PadToClient = false;
     std::string CaptionText;
     TCaptionFont CaptionFont;
-    uint8_t CaptionPosition = cpNone;
+    TCaptionPosition CaptionPosition = cpNone;
     int32_t CaptionX = 0;
     int32_t CaptionY = 0;
     bool RandomPosition = false;
-    uint8_t BgImageMode = biNone;
+    TBgImageMode BgImageMode = biNone;
     std::unique_ptr<TPicture> BgImage;
 
 protected:
+    // --- The control (Veskoscreen.cpp) -----------------------------------------------------------
     virtual void PictureChanged();
     void BgPictureChanged();
     void AdjustToPicture();
+
+    // --- Painting (Painting.cpp): where the display bitmap is shown, and showing it --------------
     void UpdateImageRect();
     // Marks for repainting where rectangle `r` of DisplayBitmap is shown on the parent.
     void InvalidateFrameRect(const gfx::Rect& r);
     void Paint();
 
-    // The composition steps of LoadPicture, in the order it runs them.
+    // --- Composition (PictureComposition.cpp) ----------------------------------------------------
+    // The steps of LoadPicture, in the order it runs them.
     void FitPicture(bool enlarge);
     void ComposeBackground();
     void ComposeCaption();
@@ -245,6 +241,7 @@ protected:
     void KeepLastPicture();
     void PadPicture();
 
+    // --- The transition (TransitionDriver.cpp) ---------------------------------------------------
     // Starts stepping; the steps are due Delay apart from `scheduleStart`, a tick count.
     void Animate(uint32_t scheduleStart);
     void PrepareFrames();
@@ -254,6 +251,19 @@ protected:
 private:
     friend class TAnimateThread;
 
+    // --- The control (Veskoscreen.cpp) -----------------------------------------------------------
+    void SetFitFlag(bool& flag, bool value);
+    void InvalidateIfShowingImage();
+    void SizeChanged();
+
+    // --- Painting (Painting.cpp) -----------------------------------------------------------------
+    // Where DisplayBitmap is stretched to when Stretch is set, in client coordinates.
+    [[nodiscard]] gfx::Rect StretchTarget() const;
+    // Where DisplayBitmap is shown, in client coordinates, by the current fit settings.
+    [[nodiscard]] gfx::Rect ImageScreenRect() const;
+    void DrawBackground(const gfx::Rect& client);
+
+    // --- The transition (TransitionDriver.cpp) ---------------------------------------------------
     // What a worker learns from one step, so it never reads the component's fields itself.
     struct TStepResult {
         bool goOn = false;
@@ -283,17 +293,9 @@ private:
     [[nodiscard]] bool TransitionAtEnd() const;
     void CopyScreenArea(gfx::Bitmap& target, const gfx::Rect& area) const;
 
-    // Where DisplayBitmap is stretched to when Stretch is set, in client coordinates.
-    [[nodiscard]] gfx::Rect StretchTarget() const;
-    // Where DisplayBitmap is shown, in client coordinates, by the current fit settings.
-    [[nodiscard]] gfx::Rect ImageScreenRect() const;
-    void SetFitFlag(bool& flag, bool value);
-    void InvalidateIfShowingImage();
-    void SizeChanged();
-    void DrawBackground(const gfx::Rect& client);
-
-    // Picture loading. `name` is the file's name, which chooses the reader. `fitScreen`, when
-    // given, lets a JPEG that fitting will shrink be decoded straight at its fitted size.
+    // --- Picture loading (PictureLoading.cpp) ----------------------------------------------------
+    // `name` is the file's name, which chooses the reader. `fitScreen`, when given, lets a JPEG
+    // that fitting will shrink be decoded straight at its fitted size.
     TPictureLoad LoadAndCompose(const platform::PictureSource& source, const std::filesystem::path& name);
     void LoadIntoHolder(TPicture& holder, const platform::PictureSource& source, const std::filesystem::path& name,
                         std::optional<TPictureSize> fitScreen);
@@ -303,6 +305,8 @@ private:
     [[nodiscard]] std::optional<TPictureSize> ScreenToFitWhileDecoding() const;
     [[nodiscard]] TPictureSize PictureSize() const { return {picture_.Width(), picture_.Height()}; }
     [[nodiscard]] TPictureSize ScreenSize() const { return {width_, height_}; }
+
+    // --- Composition (PictureComposition.cpp) ----------------------------------------------------
     // Picture's bitmap; throws std::logic_error when there is none to compose.
     [[nodiscard]] const gfx::Bitmap& LoadedBitmap() const;
     [[nodiscard]] gfx::Point CentredPictureOrigin() const;
@@ -310,6 +314,7 @@ private:
     void DrawBackgroundImage(gfx::Bitmap& canvas) const;
     [[nodiscard]] gfx::Point CaptionOrigin(platform::TextExtent text) const;
 
+    // --- State, shared by the parts above --------------------------------------------------------
     platform::MainThread& mainThread_;
     platform::Clock& clock_;
     TShowServices services_;

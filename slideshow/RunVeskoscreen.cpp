@@ -80,7 +80,9 @@ void TRunVeskoscreen::ApplySettings()
     ShowComponent.StretchImage = Settings.StretchImage;
     ShowComponent.SetColor(static_cast<gfx::ColorRef>(Settings.BackgroundColor));
     ApplySpeed();
-    ShowComponent.CaptionPosition = Settings.Position;
+    // The number is kept as the file holds it: one that no placement names puts the caption at
+    // the bottom of the screen.
+    ShowComponent.CaptionPosition = static_cast<TCaptionPosition>(Settings.Position);
     ShowComponent.CaptionX = Settings.X;
     ShowComponent.CaptionY = Settings.Y;
     ApplyCaptionFont();

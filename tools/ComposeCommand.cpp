@@ -5,6 +5,7 @@
 #include "platform/gfx/Random.h"
 #include "platform/qt/QtCaptionRenderer.h"
 #include "platform/qt/QtPictureLoader.h"
+#include "show/Fitting.h"
 #include "show/RecordingScreenHost.h"
 #include "show/Veskoscreen.h"
 #include "tools/Arguments.h"
@@ -36,9 +37,9 @@ struct ComposeOptions {
     std::optional<uint64_t> seed;
     std::optional<gfx::ColorRef> color;
     std::optional<std::string> bgImage;
-    uint8_t bgMode = biNone;
+    TBgImageMode bgMode = biNone;
     std::string caption;
-    uint8_t captionPosition = cpNone;
+    TCaptionPosition captionPosition = cpNone;
     int32_t captionX = 0;
     int32_t captionY = 0;
     std::optional<std::string> fontFace;
@@ -81,14 +82,27 @@ std::optional<uint64_t> AnySeed(const std::string& text)
     return ParseNumber<uint64_t>(text, 0, UINT64_MAX);
 }
 
-std::optional<uint8_t> CaptionPlacement(const std::string& text)
+// A number from `low` to `high` as a value of the enumeration, which holds any number of its
+// underlying type whether it names it or not.
+template <typename Enum>
+std::optional<Enum> EnumNumber(const std::string& text, uint8_t low, uint8_t high)
 {
-    return ParseNumber<uint8_t>(text, 0, UINT8_MAX);
+    const std::optional<uint8_t> number = ParseNumber<uint8_t>(text, low, high);
+    if (!number)
+        return std::nullopt;
+    return static_cast<Enum>(*number);
 }
 
-std::optional<uint8_t> BackgroundMode(const std::string& text)
+// Any number is taken, as the settings file's would be: one that no placement names puts the
+// caption at the bottom of the screen.
+std::optional<TCaptionPosition> CaptionPlacement(const std::string& text)
 {
-    return ParseNumber<uint8_t>(text, biTiled, biStretched);
+    return EnumNumber<TCaptionPosition>(text, 0, UINT8_MAX);
+}
+
+std::optional<TBgImageMode> BackgroundMode(const std::string& text)
+{
+    return EnumNumber<TBgImageMode>(text, biTiled, biStretched);
 }
 
 std::optional<int32_t> FontSize(const std::string& text) { return ParseNumber(text, 1, kLargestFontSize); }
@@ -186,7 +200,7 @@ void ApplyComposition(TVeskoscreen& screen, const ComposeOptions& options)
 
 // Unlike the slideshow, which goes on without a background image it cannot read, the tool
 // says so: the author asked for that image.
-void LoadBackgroundImage(TVeskoscreen& screen, const std::string& file, uint8_t mode)
+void LoadBackgroundImage(TVeskoscreen& screen, const std::string& file, TBgImageMode mode)
 {
     if (const std::optional<std::string> reason = WhyNotARegularFile(file))
         throw std::runtime_error("cannot read the background image " + file + ": " + *reason);

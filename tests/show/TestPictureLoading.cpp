@@ -4,6 +4,7 @@
 #include "platform/MainThread.h"
 #include "platform/gfx/Random.h"
 #include "platform/gfx/Raster.h"
+#include "show/Fitting.h"
 #include "show/RecordingScreenHost.h"
 #include "tests/TempFolder.h"
 
@@ -423,7 +424,7 @@ TEST_F(PictureLoadingTest, CaptionPlacement)
 {
     // "caption" is 56 x 16 with the box renderer; the screen is 1024 x 768.
     struct Case {
-        uint8_t position;
+        TCaptionPosition position;
         int32_t pictureHeight;
         int32_t x;
         int32_t y;
@@ -435,7 +436,7 @@ TEST_F(PictureLoadingTest, CaptionPlacement)
         {cpAbovePicture, 768, 0, 0, {484, 10}}, // never above the screen
         {cpScreenBottom, 300, 0, 0, {484, 768 - 26}},
         {cpScreenTop, 300, 0, 0, {484, 10}},
-        {9, 300, 0, 0, {484, 768 - 26}},
+        {static_cast<TCaptionPosition>(9), 300, 0, 0, {484, 768 - 26}}, // no placement named 9
         {cpAtPoint, 300, 30, 40, {30, 40}},
         {cpAtPoint, 300, -5, -5, {0, 0}},
         {cpAtPoint, 300, 5000, 5000, {1024 - 56, 768 - 16}},

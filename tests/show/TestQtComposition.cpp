@@ -5,6 +5,7 @@
 #include "platform/gfx/Raster.h"
 #include "platform/qt/QtCaptionRenderer.h"
 #include "platform/qt/QtPictureLoader.h"
+#include "show/Fitting.h"
 #include "show/RecordingScreenHost.h"
 #include "show/Veskoscreen.h"
 #include "show/readers/JpegReader.h"

@@ -3,6 +3,7 @@
 #include "platform/FakeClock.h"
 #include "platform/MainThread.h"
 #include "platform/gfx/Raster.h"
+#include "show/Fitting.h"
 #include "show/RecordingScreenHost.h"
 
 #include <gtest/gtest.h>

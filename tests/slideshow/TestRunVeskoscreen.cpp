@@ -396,13 +396,13 @@ TEST_F(RunVeskoscreenTest, BackgroundImageFromTheShowFolderUnlessPreviewOrColour
 
     Start();
     EXPECT_EQ(files.ImageFiles, std::vector<std::string>{folder.Prefix() + "back.bmp"});
-    EXPECT_EQ(screen.BgImageMode, 2);
+    EXPECT_EQ(screen.BgImageMode, biStretched);
     EXPECT_FALSE(screen.PadToClient);
 
     files.ImageFiles.clear();
     Start(true);
     EXPECT_TRUE(files.ImageFiles.empty());
-    EXPECT_EQ(screen.BgImageMode, 0);
+    EXPECT_EQ(screen.BgImageMode, biNone);
     EXPECT_TRUE(screen.PadToClient);
 
     Settings.Back_Mode_UseColor = true;
@@ -412,7 +412,7 @@ TEST_F(RunVeskoscreenTest, BackgroundImageFromTheShowFolderUnlessPreviewOrColour
     Settings.Back_Mode_UseColor = false;
     files.FailLoading = true;
     Start();
-    EXPECT_EQ(screen.BgImageMode, 0);
+    EXPECT_EQ(screen.BgImageMode, biNone);
 }
 
 // Every file and folder below `folder`, with the size of each file.

@@ -2,29 +2,7 @@
 
 #include "platform/gfx/MulDiv.h"
 #include "platform/gfx/Raster.h"
-
-gfx::Rect FitRect(const gfx::Rect& source, const gfx::Rect& target)
-{
-    const int32_t sw = source.Width();
-    const int32_t sh = source.Height();
-    const int32_t tw = target.Width();
-    const int32_t th = target.Height();
-    int32_t width = 0;
-    int32_t height = 0;
-    if (sw > 0 && sh > 0) {
-        // The ratios are compared in floating point: on a tie the height limits.
-        if (static_cast<double>(th) / sh > static_cast<double>(tw) / sw) {
-            width = tw;
-            height = gfx::MulDiv(sh, tw, sw);
-        } else {
-            width = gfx::MulDiv(sw, th, sh);
-            height = th;
-        }
-    }
-    const int32_t left = target.left + gfx::Div(tw - width, 2);
-    const int32_t top = target.top + gfx::Div(th - height, 2);
-    return {left, top, left + width, top + height};
-}
+#include "show/Fitting.h"
 
 void TileDraw(gfx::Bitmap& canvas, const gfx::Rect& rect, const gfx::Bitmap* graphic)
 {
@@ -74,4 +52,46 @@ void TCustomVeskoscreen::InvalidateFrameRect(const gfx::Rect& r)
         return;
     area.TranslateBy(left_, top_);
     parent_->InvalidateRect(area);
+}
+
+void TCustomVeskoscreen::Paint()
+{
+    const gfx::Rect client = ClientRect();
+    paintBuffer_.SetSize(client.Width(), client.Height());
+    // The image is opaque: where it covers the whole buffer, Color and the background picture
+    // would only be painted over, and a full-screen picture would cost two more passes a frame.
+    const bool imageCoversClient = !displayBitmap_.IsEmpty() && ImageScreenRect().Encloses(client);
+    if (!imageCoversClient) {
+        gfx::Fill(paintBuffer_, client, color_);
+        if (bgPicture_.HasGraphic())
+            DrawBackground(client);
+    }
+    if (!displayBitmap_.IsEmpty()) {
+        if (stretch_)
+            gfx::CopyScaled(paintBuffer_, StretchTarget(), displayBitmap_, displayBitmap_.Bounds());
+        else
+            gfx::Draw(paintBuffer_, imageRect_.TopLeft(), displayBitmap_);
+    }
+    if (parent_ != nullptr)
+        parent_->DrawOnCanvas(paintBuffer_, {left_, top_});
+}
+
+void TCustomVeskoscreen::DrawBackground(const gfx::Rect& client)
+{
+    const gfx::Bitmap& background = *bgPicture_.Graphic();
+    switch (bgMode_) {
+    case bmTiled:
+        TileDraw(paintBuffer_, client, &background);
+        break;
+    case bmStretched:
+        gfx::CopyScaled(paintBuffer_, client, background, background.Bounds());
+        break;
+    case bmCentered:
+        gfx::Draw(paintBuffer_,
+                  {(client.Width() - background.Width()) / 2, (client.Height() - background.Height()) / 2},
+                  background);
+        break;
+    case bmNone:
+        break;
+    }
 }
