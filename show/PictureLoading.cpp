@@ -1,32 +1,16 @@
 #include "show/Veskoscreen.h"
 
+#include "platform/NameRules.h"
 #include "show/Fitting.h"
 #include "show/readers/GifReader.h"
 #include "show/readers/JpegReader.h"
 #include "show/readers/Resample.h"
 
-#include <algorithm>
 #include <exception>
 #include <string_view>
 #include <variant>
 
 namespace {
-
-// The text from the last dot of the file name (not of a folder name) with its ASCII letters
-// upper-cased; empty when the name has no dot. Folders end at "/" and at "\", the separator the
-// settings files were written with.
-std::string UpperExtension(const std::filesystem::path& file)
-{
-    const std::string text = file.string();
-    const size_t dot = text.rfind('.');
-    const size_t nameStart = text.find_last_of("/\\");
-    if (dot == std::string::npos || (nameStart != std::string::npos && dot < nameStart))
-        return {};
-    std::string extension = text.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
-    return extension;
-}
 
 bool IsJpegExtension(std::string_view extension) { return extension == ".JPG" || extension == ".JPEG"; }
 
@@ -71,7 +55,7 @@ void TCustomVeskoscreen::LoadImageFile(TPicture& holder, const std::filesystem::
 void TCustomVeskoscreen::LoadIntoHolder(TPicture& holder, const platform::PictureSource& source,
                                         const std::filesystem::path& name, std::optional<TPictureSize> fitScreen)
 {
-    const std::string extension = UpperExtension(name);
+    const std::string extension = platform::UpperCaseAscii(platform::ExtractFileExt(name.string()));
     const platform::PictureLimits limits = LimitsBeside(source, fitScreen);
     const bool jpeg = IsJpegExtension(extension);
     if (!jpeg && !IsGifExtension(extension)) {
