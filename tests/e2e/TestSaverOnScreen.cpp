@@ -162,6 +162,15 @@ protected:
         return WaitUntil([&] { return Near(display->Screenshot(0, 0, 4, 4).At(0, 0), kBackground, 4); }, 10s);
     }
 
+    // Whether a picture, rather than the background colour, fills the middle of the screen within
+    // a wait long enough for a slow or sanitized build.
+    [[nodiscard]] bool WaitForPictureInTheMiddle()
+    {
+        return WaitUntil(
+            [&] { return !Near(display->Screenshot(XDisplay::kWidth / 2, XDisplay::kHeight / 2, 1, 1).At(0, 0), kBackground); },
+            10s);
+    }
+
     // Runs a full-screen saver and waits for its window; the test fails if it does not come.
     Process* StartFullScreen()
     {
@@ -183,9 +192,7 @@ TEST_F(SaverOnScreenTest, PictureIsOnScreen)
     WriteShow();
     StartFullScreen();
     const auto start = std::chrono::steady_clock::now();
-    const bool pictureShown = WaitUntil(
-        [&] { return !Near(display->Screenshot(XDisplay::kWidth / 2, XDisplay::kHeight / 2, 1, 1).At(0, 0), kBackground); },
-        10s);
+    const bool pictureShown = WaitForPictureInTheMiddle();
     EXPECT_TRUE(pictureShown) << "no picture in the middle of the screen";
     RecordProperty("picture_after_ms", MillisecondsSince(start));
 }
@@ -470,10 +477,7 @@ TEST_F(SaverOnScreenTest, KilledEncryptedShowLeavesNoFileBehind)
                                                   (folder.Path() / "show").string()));
     Process* saver = processes.back().get();
     ASSERT_TRUE(WaitForSaverWindow()) << "no saver window";
-    EXPECT_TRUE(WaitUntil(
-        [&] { return !Near(display->Screenshot(XDisplay::kWidth / 2, XDisplay::kHeight / 2, 1, 1).At(0, 0), kBackground); },
-        10s))
-        << "no decrypted picture on screen";
+    EXPECT_TRUE(WaitForPictureInTheMiddle()) << "no decrypted picture on screen";
     // A picture a second: by now each of the three readers has had its picture.
     std::this_thread::sleep_for(3s);
     ASSERT_TRUE(saver->Running());
@@ -506,9 +510,7 @@ TEST_F(SaverOnScreenTest, UnreadableFirstEntryIsPassedOverPromptly)
                                           IMAGESAVER_DEMO_FOLDER + "/pictures/sunset.jpg=1\n");
         StartFullScreen();
         const auto start = std::chrono::steady_clock::now();
-        const bool pictureShown = WaitUntil(
-            [&] { return !Near(display->Screenshot(XDisplay::kWidth / 2, XDisplay::kHeight / 2, 1, 1).At(0, 0), kBackground); },
-            10s);
+        const bool pictureShown = WaitForPictureInTheMiddle();
         EXPECT_TRUE(pictureShown) << "the show rests on the background";
         RecordProperty(std::string(c.kind) + "_first_entry_picture_after_ms", MillisecondsSince(start));
         processes.clear(); // the next copy would find this one running and end at once
