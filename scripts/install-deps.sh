@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick openbox
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good sox lame dbus-daemon dbus-bin
+  dpkg-dev file man-db groff-base desktop-file-utils libxml2-utils
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs the tests twice: once as built for use, once
-# under AddressSanitizer and UndefinedBehaviorSanitizer. Before them, the transition driver's
+# under AddressSanitizer and UndefinedBehaviorSanitizer; between the two, the Debian package is
+# made from the first build and the saver run from it. Before them, the transition driver's
 # threads run under ThreadSanitizer and the picture readers are fuzzed for a minute; the whole
 # suite comes last so that its summary closes the output.
 # Each step prints a line or two; the full output of every build and test run is in a log file
@@ -71,6 +72,8 @@ echo "== Fuzzing the picture readers"
 bash fuzz/run.sh 60
 echo "== Build and tests"
 run_suite build/ci-release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== The Debian package, unpacked and run"
+bash scripts/package-test.sh build/ci-release
 echo "== Build and tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build/ci-sanitize -DCMAKE_BUILD_TYPE=Debug -DIMAGESAVER_SANITIZE=ON -DIMAGESAVER_BUILD_BENCH=OFF
