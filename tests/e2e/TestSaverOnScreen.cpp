@@ -608,4 +608,21 @@ TEST_F(SaverPasswordOnScreenTest, ChangePasswordRequestEndsSilently)
     EXPECT_EQ(ReadFileBytes(record), "ready\n");
 }
 
+// Switching the password on looks for a locker on the buses without locking, and warns where
+// none would answer.
+TEST_F(SaverPasswordOnScreenTest, ToolWarnsWhenNoLockerWouldAnswer)
+{
+    const auto switchOn = [&] {
+        const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        Process tool({IMAGESAVER_TOOL, "password", "on"}, Environment(display->Name()), ".", -1, errorFile);
+        ::close(errorFile);
+        EXPECT_EQ(tool.WaitForExit(10s), 0);
+        return ReadFileBytes(errors);
+    };
+    EXPECT_NE(switchOn().find("no screen locker answers"), std::string::npos);
+    StartLocker();
+    EXPECT_EQ(switchOn(), "");
+    EXPECT_EQ(ReadFileBytes(record), "ready\n") << "the check locked the session";
+}
+
 } // namespace
