@@ -22,6 +22,10 @@ public:
     [[nodiscard]] std::optional<std::string> ReadValue(std::string_view keyPath,
                                                        std::string_view valueName) const override;
 
+    // Sets a value, creating its key and the store's folder as needed, and saves the store at
+    // once. Throws std::system_error or std::filesystem::filesystem_error when it cannot.
+    void WriteValue(std::string_view keyPath, std::string_view valueName, std::string_view value);
+
 private:
     IniFile store_;
 };

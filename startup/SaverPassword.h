@@ -3,7 +3,16 @@
 #include "platform/Cursor.h"
 #include "platform/Registry.h"
 #include "platform/ScreenSaverInhibitor.h"
+#include "platform/SessionLocker.h"
 #include "startup/SaverMode.h"
+
+// Where the user switches password protection of the saver on: a value under this key of the
+// registry store, any integer but 0 meaning on.
+inline constexpr const char* kPasswordKey = "Control Panel\\desktop";
+inline constexpr const char* kPasswordValue = "ScreenSaveUsePassword";
+
+// Whether the user protects the saver with a password. An unreadable value counts as off.
+[[nodiscard]] bool PasswordProtectionOn(const platform::Registry& registry);
 
 // Ties a full-screen run to the desktop's screensaver conventions: the running flag that keeps
 // the desktop's own screensaver away, the pointer hidden with it, and the password check before
@@ -11,8 +20,8 @@
 class TSaverSystem {
 public:
     TSaverSystem(platform::ScreenSaverInhibitor& inhibitor, platform::CursorCounter& cursor,
-                 const platform::Registry& registry)
-        : inhibitor_(inhibitor), cursor_(cursor), registry_(registry)
+                 const platform::Registry& registry, platform::SessionLocker& locker)
+        : inhibitor_(inhibitor), cursor_(cursor), registry_(registry), locker_(locker)
     {
     }
 
@@ -22,13 +31,14 @@ public:
     void SetSaverRunning(bool stopping, bool cursorFlag);
 
     // Whether the saver may close: true unless the user protects the saver with a password and
-    // the password check refuses. `cursorFlag` shows the pointer while the check runs.
+    // the session's screen locker, asked to lock, refuses. The password is then asked by the
+    // locker, not by the saver. Where no locker answers the saver may close, and says on stderr
+    // that the session stays unlocked. `cursorFlag` shows the pointer while the locker is asked.
     [[nodiscard]] bool VerifySaverPassword(TWindowHandle window, bool cursorFlag);
 
 private:
-    [[nodiscard]] bool PasswordProtectionOn() const;
-
     platform::ScreenSaverInhibitor& inhibitor_;
     platform::CursorCounter& cursor_;
     const platform::Registry& registry_;
+    platform::SessionLocker& locker_;
 };

@@ -13,6 +13,7 @@
 #include "slideshow/PreviewFormP.h"
 #include "slideshow/X11Windows.h"
 #include "startup/DBusScreenSaverInhibitor.h"
+#include "startup/DBusSessionLocker.h"
 #include "startup/SaverMode.h"
 #include "startup/SaverPassword.h"
 
@@ -94,7 +95,8 @@ int RunFullScreen(TRunServices& services, const platform::Registry& registry)
     platform::ScreenSaverInhibitorList inhibitor({&desktopScreenSaver, &serverBlanking});
     platform::QtCursorDisplay cursorDisplay;
     platform::CursorCounter cursor(cursorDisplay);
-    TSaverSystem saverSystem(inhibitor, cursor, registry);
+    DBusSessionLocker sessionLocker;
+    TSaverSystem saverSystem(inhibitor, cursor, registry, sessionLocker);
     // The music controller is not part of the program yet: the run is silent.
     TFullscreenForm form(services.ForWindows(), saverSystem, nullptr);
     form.OnClosed = [] { QCoreApplication::exit(0); };

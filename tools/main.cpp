@@ -1,5 +1,6 @@
 #include "tools/ComposeCommand.h"
 #include "tools/FrameCommands.h"
+#include "tools/PasswordCommand.h"
 #include "tools/SettingsCommand.h"
 
 #include <functional>
@@ -17,6 +18,7 @@ const std::map<std::string, Command>& Commands()
     static const std::map<std::string, Command> commands = {
         {"compose", RunComposeCommand},
         {"frame", RunFrameCommand},
+        {"password", RunPasswordCommand},
         {"settings", RunSettingsCommand},
         {"sheet", RunSheetCommand},
     };

@@ -100,8 +100,11 @@ protected:
                 "XDG_CONFIG_HOME=" + (folder.Path() / "config").string(),
                 "XDG_RUNTIME_DIR=" + (folder.Path() / "runtime").string(),
                 "QT_QPA_PLATFORM=xcb",
-                // No session bus: the saver must run without one, and must not find the host's.
-                "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder.Path() / "runtime" / "no-bus").string()};
+                // No session bus unless a test starts one there: the saver must run without one,
+                // and must not find the host's. Never a system bus, whose logind would lock the
+                // host's own session.
+                "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder.Path() / "runtime" / "bus").string(),
+                "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (folder.Path() / "runtime" / "no-system-bus").string()};
     }
 
     // The show's settings file: the demo pictures and captions, and `extra` lines for "[Set]".
@@ -515,6 +518,111 @@ TEST_F(SaverOnScreenTest, UnreadableFirstEntryIsPassedOverPromptly)
         RecordProperty(std::string(c.kind) + "_first_entry_picture_after_ms", MillisecondsSince(start));
         processes.clear(); // the next copy would find this one running and end at once
     }
+}
+
+// With password protection on, the saver asks the session's screen locker to lock before it
+// closes. The test runs a private session bus where the fake locker, when there is one, takes
+// the place of the desktop's.
+class SaverPasswordOnScreenTest : public SaverOnScreenTest {
+protected:
+    void SetUp() override
+    {
+        SaverOnScreenTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (!ProgramInstalled("dbus-daemon"))
+            GTEST_SKIP() << "dbus-daemon is not installed: the password tests need a session bus";
+        const std::filesystem::path bus = folder.Path() / "runtime" / "bus";
+        processes.push_back(std::make_unique<Process>(
+            std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + bus.string()},
+            Environment(display->Name())));
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(bus); }, 10s)) << "no session bus";
+        folder.Write("config/imagesaver/registry.ini", "[Control Panel\\desktop]\nScreenSaveUsePassword=1\n");
+        WriteShow();
+    }
+
+    void StartLocker(const std::vector<std::string>& options = {})
+    {
+        std::vector<std::string> argv{IMAGESAVER_FAKE_SCREEN_LOCKER, record};
+        argv.insert(argv.end(), options.begin(), options.end());
+        processes.push_back(std::make_unique<Process>(argv, Environment(display->Name())));
+        ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(record) == "ready\n"; }, 10s)) << "no screen locker";
+    }
+
+    // A full-screen saver whose standard error goes to `errors`.
+    Process* StartFullScreenTellingErrors()
+    {
+        const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        processes.push_back(std::make_unique<Process>(SaverCommand({"/s"}), Environment(display->Name()),
+                                                      (folder.Path() / "show").string(), -1, errorFile));
+        ::close(errorFile);
+        EXPECT_TRUE(WaitForSaverWindow()) << "no saver window";
+        return processes.back().get();
+    }
+
+    const std::string record = (folder.Path() / "locker.txt").string();
+    const std::string errors = (folder.Path() / "errors.txt").string();
+};
+
+TEST_F(SaverPasswordOnScreenTest, KeyPressLocksTheSessionAndTheSaverClosesOnceItIsLocked)
+{
+    StartLocker();
+    Process* saver = StartFullScreenTellingErrors();
+    Input({"key", "a"});
+    EXPECT_EQ(saver->WaitForExit(10s), 0);
+    EXPECT_EQ(ReadFileBytes(record), "ready\nasked\n");
+    EXPECT_EQ(ReadFileBytes(errors), "") << "the lock counted as not answered";
+}
+
+TEST_F(SaverPasswordOnScreenTest, RefusedLockKeepsTheSaverRunning)
+{
+    StartLocker({"--refuse"});
+    Process* saver = StartFullScreenTellingErrors();
+    Input({"key", "a"});
+    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(record) == "ready\nasked\n"; }, 10s)) << "the locker was not asked";
+    EXPECT_FALSE(saver->WaitForExit(1s)) << "the saver closed over an unlocked session";
+    EXPECT_NE(ReadFileBytes(errors).find("refused"), std::string::npos) << ReadFileBytes(errors);
+}
+
+TEST_F(SaverPasswordOnScreenTest, WithoutALockerTheSaverClosesAndSaysWhy)
+{
+    Process* saver = StartFullScreenTellingErrors();
+    Input({"key", "a"});
+    EXPECT_EQ(saver->WaitForExit(10s), 0);
+    const std::string message = ReadFileBytes(errors);
+    EXPECT_EQ(std::ranges::count(message, '\n'), 1) << message;
+    EXPECT_NE(message.find("without locking"), std::string::npos) << message;
+}
+
+// The password change of the other platform has no counterpart here; it ends at once and says
+// nothing, also with protection on and a locker ready.
+TEST_F(SaverPasswordOnScreenTest, ChangePasswordRequestEndsSilently)
+{
+    StartLocker();
+    const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    Process change(SaverCommand({"/a", "4711"}), Environment(display->Name()), (folder.Path() / "show").string(), -1,
+                   errorFile);
+    ::close(errorFile);
+    EXPECT_EQ(change.WaitForExit(10s), 0);
+    EXPECT_EQ(ReadFileBytes(errors), "");
+    EXPECT_EQ(ReadFileBytes(record), "ready\n");
+}
+
+// Switching the password on looks for a locker on the buses without locking, and warns where
+// none would answer.
+TEST_F(SaverPasswordOnScreenTest, ToolWarnsWhenNoLockerWouldAnswer)
+{
+    const auto switchOn = [&] {
+        const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        Process tool({IMAGESAVER_TOOL, "password", "on"}, Environment(display->Name()), ".", -1, errorFile);
+        ::close(errorFile);
+        EXPECT_EQ(tool.WaitForExit(10s), 0);
+        return ReadFileBytes(errors);
+    };
+    EXPECT_NE(switchOn().find("no screen locker answers"), std::string::npos);
+    StartLocker();
+    EXPECT_EQ(switchOn(), "");
+    EXPECT_EQ(ReadFileBytes(record), "ready\n") << "the check locked the session";
 }
 
 } // namespace

@@ -38,3 +38,19 @@ TEST(RegistryTest, StoreLivesInTheUsersConfigurationFolder)
     ::setenv("HOME", "/home/ann", 1);
     EXPECT_EQ(platform::IniRegistry::DefaultStorePath(), "/home/ann/.config/imagesaver/registry.ini");
 }
+
+TEST(RegistryTest, WrittenValueIsSavedAtOnceBesideWhatTheStoreHeld)
+{
+    TempFolder folder;
+    const std::string before = "; kept\n[Software\\Morvance\\Ocean]\n@=/opt/builder\n[control panel\\desktop]\n"
+                               "ScreenSaveUsePassword=1\n";
+    const std::string store = folder.Write("registry.ini", before);
+    platform::IniRegistry(store).WriteValue("\\Control Panel\\Desktop\\", "ScreenSaveUsePassword", "0");
+    EXPECT_EQ(ReadFileBytes(store), "; kept\n[Software\\Morvance\\Ocean]\n@=/opt/builder\n[control panel\\desktop]\n"
+                                    "ScreenSaveUsePassword=0\n");
+
+    // A first value creates the store and the folders it lives in.
+    const std::string fresh = (folder.Path() / "config" / "imagesaver" / "registry.ini").string();
+    platform::IniRegistry(fresh).WriteValue("Control Panel\\desktop", "ScreenSaveUsePassword", "1");
+    EXPECT_EQ(platform::IniRegistry(fresh).ReadValue("control panel\\DESKTOP", "screensaveusepassword"), "1");
+}

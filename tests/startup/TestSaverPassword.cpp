@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
+
+using Outcome = platform::SessionLocker::Outcome;
 
 class RecordingInhibitor final : public platform::ScreenSaverInhibitor {
 public:
@@ -20,13 +24,47 @@ public:
     std::vector<bool> Changes;
 };
 
+// Answers every Lock request the same way and notes whether the pointer was visible then.
+class FakeLocker final : public platform::SessionLocker {
+public:
+    explicit FakeLocker(const platform::CursorCounter& cursor) : cursor_(cursor) {}
+
+    Result Lock() override
+    {
+        PointerVisibleWhenAsked.push_back(cursor_.Visible());
+        return Answer;
+    }
+    bool Answers() override { return Answer.outcome != Outcome::NoLocker; }
+
+    Result Answer{Outcome::Locked, {}};
+    std::vector<bool> PointerVisibleWhenAsked;
+
+private:
+    const platform::CursorCounter& cursor_;
+};
+
 class SaverPasswordTest : public ::testing::Test {
 protected:
+    // Asks whether the saver, running with a hidden pointer, may close, and keeps what it said on
+    // stderr.
+    bool MayCloseWhileRunning()
+    {
+        saver.SetSaverRunning(false, true);
+        testing::internal::CaptureStderr();
+        const bool mayClose = saver.VerifySaverPassword(0, true);
+        complaints = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(cursor.Visible()) << "the pointer stays shown after the check";
+        saver.SetSaverRunning(true, true);
+        return mayClose;
+    }
+
     RecordingInhibitor inhibitor;
     RecordingCursor display;
     platform::CursorCounter cursor{display};
     platform::MemoryRegistry registry;
-    TSaverSystem saver{inhibitor, cursor, registry};
+    FakeLocker locker{cursor};
+    TSaverSystem saver{inhibitor, cursor, registry, locker};
+    std::string complaints;
 };
 
 TEST_F(SaverPasswordTest, RunningFlagFollowsTheSaverAndThePointerHidesUnlessShown)
@@ -47,18 +85,41 @@ TEST_F(SaverPasswordTest, ClosingShowsThePointerOnceEvenWhenItWasNeverHidden)
     EXPECT_TRUE(display.Changes.empty());
 }
 
-TEST_F(SaverPasswordTest, ClosingIsAllowedWhateverTheRegistrySays)
+TEST_F(SaverPasswordTest, WithoutPasswordProtectionTheLockerIsNotAsked)
 {
-    // No password dialog exists here: protection switched on still allows closing, and the
-    // pointer, shown for the check, is hidden again.
-    EXPECT_TRUE(saver.VerifySaverPassword(0, true));
-    for (const char* value : {"0", "1", "not a number"}) {
+    locker.Answer = {Outcome::Refused, "no"};
+    EXPECT_TRUE(MayCloseWhileRunning()) << "no value at all";
+    for (const char* value : {"0", "not a number", ""}) {
         registry.SetValue("Control Panel\\desktop", "ScreenSaveUsePassword", value);
-        saver.SetSaverRunning(false, true);
-        EXPECT_TRUE(saver.VerifySaverPassword(0, true)) << value;
-        EXPECT_FALSE(cursor.Visible()) << value;
-        saver.SetSaverRunning(true, true);
+        EXPECT_TRUE(MayCloseWhileRunning()) << value;
     }
+    EXPECT_TRUE(locker.PointerVisibleWhenAsked.empty());
+    EXPECT_TRUE(complaints.empty());
+}
+
+TEST_F(SaverPasswordTest, WithPasswordProtectionTheSaverClosesOnlyWhenTheLockerDoesNotRefuse)
+{
+    struct Case {
+        Outcome answer;
+        bool mayClose;
+        const char* complaint; // part of the one line on stderr, or empty for silence
+    };
+    const Case cases[] = {
+        {Outcome::Locked, true, ""},
+        {Outcome::Refused, false, "refused to lock the session (busy), so the saver stays"},
+        {Outcome::NoLocker, true, "no screen locker answered (busy), so the saver closes without locking"},
+    };
+    // Any integer but 0 switches protection on, as the profile rules read it.
+    registry.SetValue("control panel\\DESKTOP", "screensaveusepassword", "$1");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.complaint);
+        locker.Answer = {test.answer, test.answer == Outcome::Locked ? "" : "busy"};
+        EXPECT_EQ(MayCloseWhileRunning(), test.mayClose);
+        EXPECT_NE(complaints.find(test.complaint), std::string::npos) << complaints;
+        EXPECT_EQ(std::count(complaints.begin(), complaints.end(), '\n'), test.complaint[0] ? 1 : 0);
+    }
+    // The pointer was shown while the locker was asked, and hidden again after each answer.
+    EXPECT_EQ(locker.PointerVisibleWhenAsked, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(cursor.Count(), 0);
 }
 

@@ -1,0 +1,50 @@
+#include "tools/PasswordCommand.h"
+
+#include "startup/DBusSessionLocker.h"
+#include "startup/SaverPassword.h"
+#include "tools/GuiApplication.h"
+
+#include <exception>
+#include <iostream>
+
+namespace {
+
+int Usage()
+{
+    std::cerr << "usage: imagesaver-tool password [on|off]\n";
+    return 2;
+}
+
+} // namespace
+
+int RunPasswordCommandOn(std::span<const std::string> args, platform::IniRegistry& store,
+                         platform::SessionLocker& locker)
+{
+    if (args.empty()) {
+        std::cout << (PasswordProtectionOn(store) ? "on" : "off") << '\n';
+        return 0;
+    }
+    if (args.size() != 1 || (args[0] != "on" && args[0] != "off"))
+        return Usage();
+    const bool on = args[0] == "on";
+    try {
+        store.WriteValue(kPasswordKey, kPasswordValue, on ? "1" : "0");
+    } catch (const std::exception& error) {
+        std::cerr << "imagesaver-tool: cannot save the setting: " << error.what() << '\n';
+        return 1;
+    }
+    // Told now rather than when the saver closes over an unlocked desktop.
+    if (on && !locker.Answers())
+        std::cerr << "imagesaver-tool: warning: no screen locker answers in this session, so the saver "
+                     "will close without locking it\n";
+    return 0;
+}
+
+int RunPasswordCommand(std::span<const std::string> args)
+{
+    // The bus connections are made through the application's event dispatcher.
+    EnsureGuiApplication();
+    platform::IniRegistry store(platform::IniRegistry::DefaultStorePath());
+    DBusSessionLocker locker;
+    return RunPasswordCommandOn(args, store, locker);
+}
