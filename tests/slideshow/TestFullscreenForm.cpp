@@ -3,6 +3,7 @@
 #include "platform/FakeClock.h"
 #include "platform/FakeTimers.h"
 #include "platform/MemoryRegistry.h"
+#include "platform/SessionLocker.h"
 #include "settings/Settings.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,13 @@ public:
 class NoCursorDisplay final : public platform::CursorDisplay {
 public:
     void SetCursorVisible(bool) override {}
+};
+
+// The window's tests run without password protection, so no lock is ever asked for.
+class NoLocker final : public platform::SessionLocker {
+public:
+    Result Lock() override { return {Outcome::NoLocker, "no locker in this test"}; }
+    bool Answers() override { return false; }
 };
 
 class RecordingMusic final : public TSaverMusic {
@@ -81,7 +89,8 @@ protected:
     NoCursorDisplay cursorDisplay;
     platform::CursorCounter cursor{cursorDisplay};
     platform::MemoryRegistry registry;
-    TSaverSystem saverSystem{inhibitor, cursor, registry};
+    NoLocker locker;
+    TSaverSystem saverSystem{inhibitor, cursor, registry, locker};
     RecordingMusic music;
     int closings = 0;
 };
