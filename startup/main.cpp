@@ -139,17 +139,18 @@ int RunDaemon(TRunServices& services, platform::QtEndSignals& endSignals, uint32
         return 1;
     }
     const x11::WindowId window = daemonWindow == TStartOptions::kRootWindow ? root : daemonWindow;
+    std::optional<TDaemonForm> form;
     try {
         // The music controller is not part of the program yet: the run is silent.
-        TDaemonForm form(services.ForWindows(), window, nullptr);
-        form.OnEnded = [] { QCoreApplication::exit(0); };
-        endSignals.OnSignal = [&form](int) { form.close(); };
-        form.show();
-        return QApplication::exec();
+        form.emplace(services.ForWindows(), window, nullptr);
     } catch (const std::runtime_error& error) {
         std::cerr << "imagesaver: " << error.what() << '\n';
         return 1;
     }
+    form->OnEnded = [] { QCoreApplication::exit(0); };
+    endSignals.OnSignal = [&form](int) { form->close(); };
+    form->show();
+    return QApplication::exec();
 }
 
 } // namespace
