@@ -155,6 +155,16 @@ TStyleSet DefaultTransitions()
     return styles;
 }
 
+std::optional<std::string> ProgramPathForSettingsFile(const std::string& settingsPath)
+{
+    if (settingsPath.size() <= kSettingsExtension.size() ||
+        !platform::EqualsIgnoreCase(std::string_view(settingsPath).substr(settingsPath.size() - kSettingsExtension.size()),
+                                    kSettingsExtension))
+        return std::nullopt;
+    const std::string programPath = settingsPath.substr(0, settingsPath.size() - kSettingsExtension.size());
+    return programPath.find('/') == std::string::npos ? "./" + programPath : programPath;
+}
+
 void LocateSettingsFile(const TSettingsLocation& location)
 {
     KeyScratch.clear();

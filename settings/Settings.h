@@ -26,6 +26,11 @@ struct TSettingsLocation {
     std::optional<std::string> builderFolder;
 };
 
+// The program path whose settings file is `settingsPath` (PATH/NAME.002, the extension in any
+// case): PATH/NAME, with "./" before a bare NAME so that its folder is the current one rather than
+// one found in PATH. Nothing when the name does not end in ".002".
+[[nodiscard]] std::optional<std::string> ProgramPathForSettingsFile(const std::string& settingsPath);
+
 // The start-up loader: seeds the random generator, locates and opens the settings file, reads
 // the five media lists, then the settings record.
 void LoadSettings(const TSettingsLocation& location);

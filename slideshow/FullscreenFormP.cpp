@@ -171,6 +171,15 @@ void TFullscreenForm::CloseIfAllowed()
     rules_.RestoreMouseMoveAllowance();
 }
 
+void TFullscreenForm::EndWithoutMessage()
+{
+    closingMessageWanted_ = false;
+    // Once closed, the window may be hidden behind the closing message; ending that is the
+    // caller's, by leaving the event loop.
+    if (isVisible())
+        close();
+}
+
 bool TFullscreenForm::ApplicationEvents1Message(TSaverInput input, int32_t key)
 {
     if (!isVisible())
@@ -207,7 +216,7 @@ void TFullscreenForm::FormClose()
 
 void TFullscreenForm::ShowClosingMessage()
 {
-    if (Settings.nagText.empty())
+    if (!closingMessageWanted_ || Settings.nagText.empty())
         return;
     QMessageBox box(QMessageBox::Information, QString::fromStdString(platform::ToDisplayText(Settings.ScrName)),
                     ClosingMessageText(Settings.nagText), QMessageBox::Ok);

@@ -33,6 +33,9 @@ public:
     void MouseTimerTimer();
     // The only way input closes the window: after the password check, if there is one.
     void CloseIfAllowed();
+    // Ends the run as input would, but at once and without the closing message: for a request
+    // to end that comes from the system rather than from the user.
+    void EndWithoutMessage();
     // The application-wide input hook: true when the input must go no further.
     bool ApplicationEvents1Message(TSaverInput input, int32_t key);
 
@@ -63,4 +66,5 @@ private:
     TExitRules rules_;
     std::unique_ptr<InputHook> inputHook_;
     std::vector<std::unique_ptr<QWidget>> covers_;
+    bool closingMessageWanted_ = true;
 };

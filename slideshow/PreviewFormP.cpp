@@ -1,9 +1,7 @@
 #include "slideshow/PreviewFormP.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace {
 
@@ -40,15 +38,9 @@ void TPreviewForm::FormCreate()
     const std::optional<x11::WindowSize> hostSize = x11::QueryWindowSize(parentWindow_);
     if (!hostSize || x11::IsRootWindow(parentWindow_))
         return;
-    QWindow* foreign = QWindow::fromWinId(parentWindow_);
-    if (foreign == nullptr)
+    embedded_ = x11::EmbedInto(*this, parentWindow_);
+    if (!embedded_)
         return;
-    // The host's stand-in must outlive our window, which becomes its child: the application
-    // keeps it to the end.
-    static_cast<QObject*>(foreign)->setParent(QCoreApplication::instance());
-    embedded_ = true;
-    winId(); // the native window must exist before it can be given a foreign parent
-    windowHandle()->setParent(foreign);
     // A child window has no frame, so its client area starts at the host's top-left corner.
     // The size is fixed now: the preview keeps it when the host is resized later.
     setGeometry(0, 0, hostSize->width + kHostMargin, hostSize->height + kHostMargin);

@@ -1,6 +1,8 @@
 #include "slideshow/X11Windows.h"
 
 #include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -78,6 +80,27 @@ bool IsRootWindow(WindowId id)
             return true;
     }
     return false;
+}
+
+WindowId DefaultRootWindow()
+{
+    xcb_connection_t* connection = Connection();
+    return connection == nullptr ? 0 : RootWindow(connection);
+}
+
+bool EmbedInto(QWidget& window, WindowId host)
+{
+    if (Connection() == nullptr)
+        return false;
+    QWindow* foreign = QWindow::fromWinId(host);
+    if (foreign == nullptr)
+        return false;
+    // The host's stand-in must outlive our window, which becomes its child: the application
+    // keeps it to the end.
+    static_cast<QObject*>(foreign)->setParent(QCoreApplication::instance());
+    window.winId(); // the native window must exist before it can be given a foreign parent
+    window.windowHandle()->setParent(foreign);
+    return true;
 }
 
 WindowId ActiveWindow()

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+class QWidget;
+
 // The few requests about windows and the screen that the saver makes to the X server itself,
 // beyond what Qt does. Every function answers "no" (nothing, 0, false) and every request does
 // nothing when the program does not run on X11.
@@ -23,6 +25,14 @@ struct WindowSize {
 // Whether `id` is the root window of a screen: the desktop itself, which no program draws a
 // preview for.
 [[nodiscard]] bool IsRootWindow(WindowId id);
+
+// The root window of the default screen, or 0 when the program does not run on X11.
+[[nodiscard]] WindowId DefaultRootWindow();
+
+// Makes top-level widget `window` a child of the other program's window `host`, before it is
+// shown; its position is then relative to the host's top-left corner. False when Qt cannot know
+// the host.
+[[nodiscard]] bool EmbedInto(QWidget& window, WindowId host);
 
 // The window the window manager reports as active, or 0 when there is none or no manager.
 [[nodiscard]] WindowId ActiveWindow();

@@ -3,9 +3,87 @@
 #include "platform/NameRules.h"
 #include "platform/ini/IniFile.h"
 
+#include <charconv>
+
 TSaverMode SaverMode = smDefault;
 TWindowHandle ParentWindow = 0;
 TWindowHandle PreviousForeground = 0;
+
+const char* const kUsageText =
+    "usage: imagesaver [/s | /c | /p ID | /a ID] [--show PATH/NAME.002]\n"
+    "       imagesaver -window-id ID | -root [--show PATH/NAME.002]\n"
+    "  /s runs full screen, /c opens the settings, /p ID previews inside window ID,\n"
+    "  /a ID changes the password. -window-id ID (decimal or 0x hexadecimal) draws the\n"
+    "  full-screen show into that window for a screensaver daemon; -root into the window\n"
+    "  named by XSCREENSAVER_WINDOW, or the root window when it is not set. --show runs\n"
+    "  the show of that settings file, as if the program stood beside it; it may come\n"
+    "  before or after the other switches.\n";
+
+std::optional<uint32_t> ParseWindowId(std::string_view text)
+{
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    uint32_t id = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, id, base);
+    if (text.empty() || error != std::errc() || stop != end || id == 0)
+        return std::nullopt;
+    return id;
+}
+
+namespace {
+
+// The value after switch `args[i]`; moves `i` onto it.
+const std::string& SwitchValue(std::span<const std::string> args, size_t& i)
+{
+    if (i + 1 >= args.size())
+        throw TUsageError(args[i] + " needs a value");
+    return args[++i];
+}
+
+uint32_t RootDaemonWindow(const char* xscreensaverWindow)
+{
+    if (xscreensaverWindow == nullptr || *xscreensaverWindow == '\0')
+        return TStartOptions::kRootWindow;
+    const std::optional<uint32_t> id = ParseWindowId(xscreensaverWindow);
+    if (!id)
+        throw TUsageError(std::string("XSCREENSAVER_WINDOW=") + xscreensaverWindow + " is no window id");
+    return *id;
+}
+
+} // namespace
+
+TStartOptions ParseStartOptions(std::span<const std::string> args, const char* xscreensaverWindow)
+{
+    TStartOptions options;
+    std::optional<uint32_t> windowId;
+    bool root = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--show") {
+            options.showSettingsFile = SwitchValue(args, i);
+        } else if (args[i] == "-window-id") {
+            const std::string& text = SwitchValue(args, i);
+            windowId = ParseWindowId(text);
+            if (!windowId)
+                throw TUsageError("-window-id " + text + " is no window id");
+        } else if (args[i] == "-root") {
+            root = true;
+        } else {
+            options.saverArgs.push_back(args[i]);
+        }
+    }
+    // A window named outright wins over the one the environment names.
+    if (windowId)
+        options.daemonWindow = windowId;
+    else if (root)
+        options.daemonWindow = RootDaemonWindow(xscreensaverWindow);
+    if (options.daemonWindow && !options.saverArgs.empty())
+        throw TUsageError("a daemon's window and " + options.saverArgs.front() + " cannot go together");
+    return options;
+}
 
 TWindowHandle ParseParentWindow(const std::string& text)
 {

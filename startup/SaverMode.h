@@ -2,8 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // What one run of the program does.
 enum TSaverMode { smDefault, smConfig, smRun, smPreview, smChangePassword };
@@ -18,6 +22,41 @@ extern TWindowHandle PreviousForeground;
 
 // The name of the single-instance lock every copy of the saver takes.
 inline constexpr const char* kInstanceLockName = "morvancescreensaverimage";
+
+// The switches this platform adds to the screensaver switches. A screensaver daemon starts the
+// saver with a window to draw in; "--show" names the show for every mode.
+struct TStartOptions {
+    // The settings file PATH/NAME.002 of "--show": the run is that of PATH/NAME.
+    std::optional<std::string> showSettingsFile;
+    // Daemon mode's window: that of "-window-id", or with "-root" the daemon's window from the
+    // environment, or kRootWindow. Nothing when the daemon switches are absent.
+    std::optional<uint32_t> daemonWindow;
+    // What is left for ParseCommandLine, in its order.
+    std::vector<std::string> saverArgs;
+
+    // Stands for the root window of the default screen, which only the X server can name.
+    static constexpr uint32_t kRootWindow = 0;
+};
+
+// A command line that cannot be run; its text says what is wrong.
+class TUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Takes "--show PATH/NAME.002", "-window-id ID" and "-root" out of the arguments after the program
+// name, wherever they stand. `xscreensaverWindow` is the XSCREENSAVER_WINDOW environment variable
+// (null when unset), which "-root" draws into when it names a window. Throws TUsageError for a
+// switch without its value, an id that is no window id, or a daemon switch next to a
+// screensaver switch.
+[[nodiscard]] TStartOptions ParseStartOptions(std::span<const std::string> args, const char* xscreensaverWindow);
+
+// A window id as daemons write it: decimal, or "0x" and hexadecimal digits; nothing for 0,
+// for ids beyond 32 bits and for anything else.
+[[nodiscard]] std::optional<uint32_t> ParseWindowId(std::string_view text);
+
+// The command line's forms, for a usage message.
+extern const char* const kUsageText;
 
 // Turns the arguments after the program name into SaverMode, ParentWindow and PreviousForeground.
 // `currentForeground` is asked only for a full-screen run.

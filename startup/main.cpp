@@ -5,10 +5,12 @@
 #include "platform/InstanceLock.h"
 #include "platform/qt/QtCaptionRenderer.h"
 #include "platform/qt/QtCursorDisplay.h"
+#include "platform/qt/QtEndSignals.h"
 #include "platform/qt/QtMainThread.h"
 #include "platform/qt/QtPictureLoader.h"
 #include "platform/qt/QtTimer.h"
 #include "settings/Settings.h"
+#include "slideshow/DaemonFormP.h"
 #include "slideshow/FullscreenFormP.h"
 #include "slideshow/PreviewFormP.h"
 #include "slideshow/X11Windows.h"
@@ -67,6 +69,12 @@ private:
     std::optional<QApplication> application_;
 };
 
+int ReportUsageError(const std::string& problem)
+{
+    std::cerr << "imagesaver: " << problem << '\n' << kUsageText;
+    return 2;
+}
+
 // The settings dialog is not part of this program yet; say so rather than pretend.
 int ReportMissingDialog()
 {
@@ -88,7 +96,7 @@ struct TRunServices {
     }
 };
 
-int RunFullScreen(TRunServices& services, const platform::Registry& registry)
+int RunFullScreen(TRunServices& services, platform::QtEndSignals& endSignals, const platform::Registry& registry)
 {
     DBusScreenSaverInhibitor desktopScreenSaver;
     x11::ScreenSaverSuspender serverBlanking;
@@ -100,6 +108,12 @@ int RunFullScreen(TRunServices& services, const platform::Registry& registry)
     // The music controller is not part of the program yet: the run is silent.
     TFullscreenForm form(services.ForWindows(), saverSystem, nullptr);
     form.OnClosed = [] { QCoreApplication::exit(0); };
+    // No one is there to read a closing message when the system ends the run; leaving the loop
+    // also ends one that is already shown.
+    endSignals.OnSignal = [&form](int) {
+        form.EndWithoutMessage();
+        QCoreApplication::exit(0);
+    };
     form.ShowFullScreen();
     const int result = QApplication::exec();
     if (PreviousForeground != 0)
@@ -107,12 +121,37 @@ int RunFullScreen(TRunServices& services, const platform::Registry& registry)
     return result;
 }
 
-int RunPreview(TRunServices& services)
+int RunPreview(TRunServices& services, platform::QtEndSignals& endSignals)
 {
     TPreviewForm form(services.ForWindows(), static_cast<x11::WindowId>(ParentWindow));
     // While a foreign window is known to Qt, quit() is ignored; exit() is not.
     form.OnEnded = [] { QCoreApplication::exit(0); };
+    endSignals.OnSignal = [&form](int) { form.close(); };
     form.show();
+    return QApplication::exec();
+}
+
+// The daemon keeps input, the pointer, locking and the desktop's screensaver to itself: the run
+// only draws, and ends when the daemon ends it or takes its window away.
+int RunDaemon(TRunServices& services, platform::QtEndSignals& endSignals, uint32_t daemonWindow)
+{
+    const x11::WindowId root = x11::DefaultRootWindow();
+    if (root == 0) {
+        std::cerr << "imagesaver: a screensaver daemon's window needs an X11 display\n";
+        return 1;
+    }
+    const x11::WindowId window = daemonWindow == TStartOptions::kRootWindow ? root : daemonWindow;
+    std::optional<TDaemonForm> form;
+    try {
+        // The music controller is not part of the program yet: the run is silent.
+        form.emplace(services.ForWindows(), window, nullptr);
+    } catch (const std::runtime_error& error) {
+        std::cerr << "imagesaver: " << error.what() << '\n';
+        return 1;
+    }
+    form->OnEnded = [] { QCoreApplication::exit(0); };
+    endSignals.OnSignal = [&form](int) { form->close(); };
+    form->show();
     return QApplication::exec();
 }
 
@@ -120,29 +159,49 @@ int RunPreview(TRunServices& services)
 
 int main(int argc, char** argv)
 {
-    std::optional<platform::InstanceLock> lock;
-    try {
-        lock = platform::InstanceLock::TryAcquire(kInstanceLockName);
-        if (!lock)
-            return 0; // another copy runs: end at once, in every mode
-    } catch (const std::exception& error) {
-        // Without a lock file the saver still runs; a second copy is merely not kept out.
-        std::cerr << "imagesaver: " << error.what() << '\n';
-    }
-
     // The switches are read from the command line as given, before Qt could see any of it.
     char fallbackName[] = "imagesaver";
     char* programName = argc > 0 ? argv[0] : fallbackName;
-    const std::string programPath = platform::ProgramPathFromArgv0(programName);
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    TStartOptions options;
+    try {
+        options = ParseStartOptions(args, std::getenv("XSCREENSAVER_WINDOW"));
+    } catch (const TUsageError& error) {
+        return ReportUsageError(error.what());
+    }
+    std::string programPath;
+    if (options.showSettingsFile) {
+        const std::optional<std::string> showProgram = ProgramPathForSettingsFile(*options.showSettingsFile);
+        if (!showProgram)
+            return ReportUsageError(*options.showSettingsFile + " is not a settings file (NAME.002)");
+        programPath = *showProgram;
+    } else {
+        programPath = platform::ProgramPathFromArgv0(programName);
+    }
+
+    // A daemon may run a copy in each of its windows at once; it keeps its copies apart itself.
+    std::optional<platform::InstanceLock> lock;
+    if (!options.daemonWindow) {
+        try {
+            lock = platform::InstanceLock::TryAcquire(kInstanceLockName);
+            if (!lock)
+                return 0; // another copy runs: end at once, in every mode
+        } catch (const std::exception& error) {
+            // Without a lock file the saver still runs; a second copy is merely not kept out.
+            std::cerr << "imagesaver: " << error.what() << '\n';
+        }
+    }
+
     TGuiStart gui(programName);
     // Only a full-screen run asks for the window in front, and it needs the GUI anyway.
-    ParseCommandLine(args, [&] { return gui.Start() ? static_cast<TWindowHandle>(x11::ActiveWindow()) : 0; });
+    if (!options.daemonWindow)
+        ParseCommandLine(options.saverArgs,
+                         [&] { return gui.Start() ? static_cast<TWindowHandle>(x11::ActiveWindow()) : 0; });
 
     const platform::IniRegistry registry(platform::IniRegistry::DefaultStorePath());
     LoadSettings({programPath, &registry, std::nullopt});
 
-    if (SaverMode == smChangePassword) {
+    if (!options.daemonWindow && SaverMode == smChangePassword) {
         if (ParentWindow != 0)
             ChangeSaverPassword();
         return 0;
@@ -153,11 +212,14 @@ int main(int argc, char** argv)
         return 1;
     }
     TRunServices services;
+    platform::QtEndSignals endSignals;
+    if (options.daemonWindow)
+        return RunDaemon(services, endSignals, *options.daemonWindow);
     switch (SaverMode) {
     case smRun:
-        return RunFullScreen(services, registry);
+        return RunFullScreen(services, endSignals, registry);
     case smPreview:
-        return RunPreview(services);
+        return RunPreview(services, endSignals);
     case smDefault:
     case smConfig:
         return ReportMissingDialog();

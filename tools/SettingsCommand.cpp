@@ -1,7 +1,6 @@
 #include "tools/SettingsCommand.h"
 
 #include "platform/IniRegistry.h"
-#include "platform/NameRules.h"
 #include "settings/Settings.h"
 #include "settings/SettingsDump.h"
 
@@ -14,16 +13,6 @@ int Usage()
 {
     std::cerr << "usage: imagesaver-tool settings PATH/NAME.002 [--builder-folder DIR]\n";
     return 2;
-}
-
-// The program path whose settings file is `settingsPath`: the same name without ".002".
-std::optional<std::string> ProgramPathFor(const std::string& settingsPath)
-{
-    constexpr std::string_view extension = ".002";
-    if (settingsPath.size() <= extension.size() ||
-        !platform::EqualsIgnoreCase(std::string_view(settingsPath).substr(settingsPath.size() - extension.size()), extension))
-        return std::nullopt;
-    return settingsPath.substr(0, settingsPath.size() - extension.size());
 }
 
 } // namespace
@@ -42,15 +31,14 @@ int RunSettingsCommand(std::span<const std::string> args)
     }
     if (!settingsPath)
         return Usage();
-    const std::optional<std::string> programPath = ProgramPathFor(*settingsPath);
+    const std::optional<std::string> programPath = ProgramPathForSettingsFile(*settingsPath);
     if (!programPath) {
         std::cerr << "imagesaver-tool: " << *settingsPath << " is not a settings file (NAME.002)\n";
         return 2;
     }
     const platform::IniRegistry registry(platform::IniRegistry::DefaultStorePath());
     // The program's folder is the settings file's folder as given, like argv[0] of a started saver.
-    const std::string folderPrefix = programPath->find('/') == std::string::npos ? "./" : "";
-    LoadSettings({folderPrefix + *programPath, &registry, builderFolder});
+    LoadSettings({*programPath, &registry, builderFolder});
     DumpSettings(Settings, std::cout);
     return 0;
 }

@@ -625,4 +625,207 @@ TEST_F(SaverPasswordOnScreenTest, ToolWarnsWhenNoLockerWouldAnswer)
     EXPECT_EQ(ReadFileBytes(record), "ready\n") << "the check locked the session";
 }
 
+// A screensaver daemon starts the saver with a window of its own to draw in, and ends it with a
+// signal or by taking the window away.
+class DaemonModeTest : public SaverOnScreenTest {
+protected:
+    // The saver in daemon mode, with `extraEnvironment` added to the usual environment.
+    Process* StartDaemon(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment = {})
+    {
+        std::vector<std::string> environment = Environment(display->Name());
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        processes.push_back(
+            std::make_unique<Process>(SaverCommand(args), environment, (folder.Path() / "show").string()));
+        return processes.back().get();
+    }
+
+    // Whether the area is the saver's: none of the host's colour, and mostly a picture rather
+    // than the background.
+    [[nodiscard]] bool PictureCovers(int x, int y, int width, int height)
+    {
+        const XDisplay::Image area = display->Screenshot(x, y, width, height);
+        return CountPixels(area, [](uint32_t p) { return Near(p, kHostColour); }) == 0 &&
+               CountPixels(area, [](uint32_t p) { return !Near(p, kBackground); }) > width * height / 2;
+    }
+
+    // Runs the saver in a host window at 300, 200 and waits for its picture there.
+    Process* StartDaemonInHost(xcb_window_t host, const std::vector<std::string>& extraArgs = {})
+    {
+        std::vector<std::string> args{"-window-id", std::to_string(host)};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        Process* saver = StartDaemon(args);
+        EXPECT_TRUE(WaitUntil([&] { return PictureCovers(300, 200, 320, 240); }, 10s)) << "no picture in the host";
+        return saver;
+    }
+};
+
+TEST_F(DaemonModeTest, DrawsIntoTheWindowFollowsItsSizeAndEndsWithIt)
+{
+    WriteShow();
+    const xcb_window_t host = display->CreateWindow(300, 200, 320, 240, kHostColour);
+    Process* saver = StartDaemonInHost(host);
+    // Nothing outside the host is drawn on.
+    EXPECT_EQ(display->Screenshot(300 + 330, 200, 1, 1).At(0, 0), display->Screenshot(1000, 600, 1, 1).At(0, 0));
+
+    display->ResizeWindow(host, 480, 360);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitUntil([&] { return CountPixels(display->Screenshot(300, 200, 480, 360), [](uint32_t p) {
+                                           return Near(p, kHostColour);
+                                       }) == 0; },
+                          10s))
+        << "the saver does not follow its window's growth";
+    RecordProperty("resize_followed_after_ms", MillisecondsSince(start));
+    // The next picture is composed at the new size.
+    EXPECT_TRUE(WaitUntil([&] { return PictureCovers(300 + 320, 200 + 240, 160, 120); }, 10s));
+
+    display->DestroyWindow(host);
+    const auto destroyed = std::chrono::steady_clock::now();
+    EXPECT_EQ(saver->WaitForExit(5s), 0) << "the saver outlived its window";
+    RecordProperty("ended_after_window_destroyed_ms", MillisecondsSince(destroyed));
+}
+
+// The daemon owns input: clicks and keys reach its window, and none ends the saver.
+TEST_F(DaemonModeTest, InputGoesToTheDaemonsWindow)
+{
+    WriteShow();
+    const xcb_window_t host = display->CreateWindow(300, 200, 320, 240, kHostColour);
+    Process* saver = StartDaemonInHost(host);
+    (void)display->ButtonPressArrived();
+    Input({"mousemove", "400", "300", "click", "1", "key", "a", "Escape"});
+    EXPECT_TRUE(WaitUntil([&] { return display->ButtonPressArrived(); }, 5s)) << "the click did not reach the daemon";
+    EXPECT_FALSE(saver->WaitForExit(500ms)) << "input ended the saver";
+}
+
+TEST_F(DaemonModeTest, RootSwitchDrawsIntoTheWindowTheEnvironmentNames)
+{
+    WriteShow();
+    const xcb_window_t host = display->CreateWindow(300, 200, 320, 240, kHostColour);
+    StartDaemon({"-root"}, {"XSCREENSAVER_WINDOW=0x" + [&] {
+                                char hex[16];
+                                std::snprintf(hex, sizeof hex, "%x", host);
+                                return std::string(hex);
+                            }()});
+    EXPECT_TRUE(WaitUntil([&] { return PictureCovers(300, 200, 320, 240); }, 10s)) << "no picture in the host";
+    // The rest of the screen is left alone.
+    EXPECT_FALSE(Near(display->Screenshot(100, 100, 1, 1).At(0, 0), kBackground));
+    display->ResizeWindow(host, 480, 360);
+    EXPECT_TRUE(WaitUntil([&] { return PictureCovers(300 + 320, 200 + 240, 160, 120); }, 10s))
+        << "the saver does not follow its window's growth";
+}
+
+// A daemon with one window a screen runs one copy in each.
+TEST_F(DaemonModeTest, CopiesInTwoWindowsRunSideBySide)
+{
+    WriteShow();
+    const xcb_window_t left = display->CreateWindow(0, 0, 320, 240, kHostColour);
+    const xcb_window_t right = display->CreateWindow(640, 0, 320, 240, kHostColour);
+    Process* first = StartDaemon({"-window-id", std::to_string(left)});
+    Process* second = StartDaemon({"-window-id", std::to_string(right)});
+    EXPECT_TRUE(WaitUntil([&] { return PictureCovers(0, 0, 320, 240) && PictureCovers(640, 0, 320, 240); }, 10s))
+        << "not both windows show a picture";
+    EXPECT_TRUE(first->Running());
+    EXPECT_TRUE(second->Running());
+}
+
+// A request to end from the system ends every mode at once, as a key press would but without the
+// closing message, and leaves nothing behind (the single-instance lock file stays by design). The
+// quarter second a daemon allows is recorded; the limit here is for slow and sanitized builds.
+TEST_F(DaemonModeTest, EndSignalsEndEveryModeAndLeaveNothingBehind)
+{
+    WriteShow("nagText=Thanks for watching\n");
+    const std::filesystem::path temporary = folder.Path() / "tmp";
+    std::filesystem::create_directories(temporary);
+    const std::vector<std::filesystem::path> watched = {folder.Path() / "runtime", temporary, folder.Path() / "show"};
+    const xcb_window_t host = display->CreateWindow(300, 200, 320, 240, kHostColour);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int signal;
+    } cases[] = {
+        {"daemon_sigterm", {"-window-id", std::to_string(host)}, SIGTERM},
+        {"daemon_sigint", {"-window-id", std::to_string(host)}, SIGINT},
+        {"daemon_sighup", {"-window-id", std::to_string(host)}, SIGHUP},
+        {"fullscreen_sigterm", {"/s"}, SIGTERM},
+        {"fullscreen_sighup", {"/s"}, SIGHUP},
+        {"preview_sigterm", {"/p", std::to_string(host)}, SIGTERM},
+        {"preview_sigint", {"/p", std::to_string(host)}, SIGINT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::string>> before;
+        for (const auto& place : watched)
+            before.push_back(FilesBelow(place));
+        Process* saver = StartDaemon(c.args, {"TMPDIR=" + temporary.string()});
+        EXPECT_TRUE(WaitUntil([&] { return PictureCovers(300, 200, 320, 240); }, 10s)) << "no picture";
+        const auto start = std::chrono::steady_clock::now();
+        ::kill(saver->Id(), c.signal);
+        EXPECT_EQ(saver->WaitForExit(5s), 0) << "not ended, or not ended as a key press would";
+        RecordProperty(std::string(c.name) + "_ended_after_ms", MillisecondsSince(start));
+        for (size_t i = 0; i < watched.size(); ++i)
+            EXPECT_EQ(FilesBelow(watched[i]), before[i]) << watched[i];
+        processes.clear();
+    }
+}
+
+// "--show" runs a show whose folder holds no link to the program, before or after the mode's
+// switches. The other show's background colour tells whose settings the run uses; its portrait
+// picture leaves the corners to it.
+TEST_F(DaemonModeTest, ShowSwitchRunsAShowFromAnotherFolder)
+{
+    constexpr uint32_t kOtherBackground = 0x406080; // stored as 0x806040
+    const std::string otherShow = folder.Write(
+        "elsewhere/Other.002", "[Set]\nImageInterval=60\nBackgroundColor=" + std::to_string(0x806040) +
+                                   "\nBack_Mode_UseColor=1\n[Pictures]\n" + IMAGESAVER_DEMO_FOLDER +
+                                   "/pictures/lagoon.jpg=1\n");
+    // The show folder's own settings would show this program's usual background.
+    WriteShow();
+    const xcb_window_t host = display->CreateWindow(300, 200, 320, 240, kHostColour);
+    const std::vector<std::vector<std::string>> commands = {
+        {"--show", otherShow, "/s"}, {"/s", "--show", otherShow}, {"-window-id", std::to_string(host), "--show", otherShow}};
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args.front());
+        std::vector<std::string> argv{IMAGESAVER_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        // Started from a folder that holds no show at all.
+        processes.push_back(std::make_unique<Process>(argv, Environment(display->Name()), folder.Path().string()));
+        const int x = args.front() == "-window-id" ? 302 : 2;
+        const int y = args.front() == "-window-id" ? 202 : 2;
+        EXPECT_TRUE(WaitUntil([&] { return Near(display->Screenshot(x, y, 1, 1).At(0, 0), kOtherBackground, 4); }, 10s))
+            << "the other show's background does not show";
+        processes.clear();
+    }
+}
+
+// A daemon's configuration that cannot run says why in one line, after the usage for a command
+// line that is wrong, rather than running something else.
+TEST_F(DaemonModeTest, WhatCannotRunSaysWhy)
+{
+    WriteShow();
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        int lines;
+    } cases[] = {
+        {{"-window-id", "123456789"}, 1, 1},
+        {{"-window-id", "xyz"}, 2, 0},
+        {{"-root", "/s"}, 2, 0},
+        {{"/s", "--show", "Show.scr"}, 2, 0},
+    };
+    for (const auto& [args, exitCode, lines] : cases) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        const std::string errors = folder.Write("errors.txt", "");
+        const int errorFile = ::open(errors.c_str(), O_WRONLY);
+        Process saver(SaverCommand(args), Environment(display->Name()), (folder.Path() / "show").string(), -1,
+                      errorFile);
+        ::close(errorFile);
+        EXPECT_EQ(saver.WaitForExit(10s), exitCode);
+        const std::string message = ReadFileBytes(errors);
+        EXPECT_TRUE(message.starts_with("imagesaver: ")) << message;
+        if (lines > 0)
+            EXPECT_EQ(std::ranges::count(message, '\n'), lines) << message;
+        else
+            EXPECT_NE(message.find("usage:"), std::string::npos) << message;
+    }
+}
+
 } // namespace

@@ -159,6 +159,21 @@ TEST_F(SettingsTest, ProgramBaseNameIsItsFileNameCutBeforeTheExtension)
         EXPECT_EQ(BaseNameOfProgram(program), baseName) << program;
 }
 
+// A show named by its settings file runs as if the program had been started beside it.
+TEST_F(SettingsTest, SettingsFileNamesTheProgramBesideIt)
+{
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"/shows/Ocean.002", "/shows/Ocean"},
+        {"shows/OCEAN.002", "shows/OCEAN"},
+        {"Ocean.002", "./Ocean"},
+        {"/shows/Ocean.scr", std::nullopt},
+        {".002", std::nullopt},
+        {"/shows/Ocean.0020", std::nullopt},
+    };
+    for (const auto& [settingsFile, program] : cases)
+        EXPECT_EQ(ProgramPathForSettingsFile(settingsFile), program) << settingsFile;
+}
+
 TEST_F(SettingsTest, BuilderFolderLookup)
 {
     struct Case {

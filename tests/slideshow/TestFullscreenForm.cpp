@@ -167,4 +167,30 @@ TEST_F(FullscreenFormTest, ClosingMessageBearsTheShowsTitle)
     EXPECT_EQ(closings, 1);
 }
 
+// A request to end from the system closes like a key press, without waiting for anyone to read
+// the closing message.
+TEST_F(FullscreenFormTest, EndingWithoutMessageClosesWithoutTheMessage)
+{
+    Settings.nagText = "Thanks for watching";
+    auto form = ShowForm();
+    bool boxShown = false;
+    // Should the box come, it is acknowledged, so that the test fails rather than hangs.
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxShown = true;
+            box->accept();
+        }
+    });
+    form->EndWithoutMessage();
+    EXPECT_FALSE(boxShown);
+    EXPECT_EQ(closings, 1);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(inhibitor.Running);
+    EXPECT_TRUE(cursor.Visible());
+    EXPECT_EQ(music.Calls, (std::vector<std::string>{"start", "clear", "stop"}));
+
+    form->EndWithoutMessage(); // a second signal finds the run over
+    EXPECT_EQ(closings, 1);
+}
+
 } // namespace

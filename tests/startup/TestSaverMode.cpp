@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 TEST(ParseCommandLineTest, ChoosesTheMode)
 {
     struct Case {
@@ -46,3 +50,60 @@ TEST(ParseCommandLineTest, ParentWindowIsASigned32BitInteger)
 }
 
 TEST(ChangeSaverPasswordTest, MakesNoCallOnLinux) { EXPECT_EQ(ChangeSaverPassword(), -1); }
+
+TEST(ParseWindowIdTest, DecimalOrHexadecimalUnsigned32Bit)
+{
+    const std::pair<const char*, std::optional<uint32_t>> cases[] = {
+        {"4711", 4711},         {"0x1c00003", 0x1c00003}, {"0XFF", 255},         {"4294967295", 4294967295u},
+        {"4294967296", {}},     {"0x100000000", {}},      {"0", {}},             {"0x", {}},
+        {"$ff", {}},            {"-5", {}},               {"12a", {}},           {"", {}}};
+    for (const auto& [text, id] : cases)
+        EXPECT_EQ(ParseWindowId(text), id) << text;
+}
+
+TEST(ParseStartOptionsTest, TakesOutThePlatformsSwitchesWhereverTheyStand)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* environmentWindow;
+        std::optional<std::string> show;
+        std::optional<uint32_t> daemonWindow;
+        std::vector<std::string> saverArgs;
+    } cases[] = {
+        {{"/p", "4711"}, "0x99", {}, {}, {"/p", "4711"}},
+        {{"--show", "/s/A.002", "/s"}, nullptr, "/s/A.002", {}, {"/s"}},
+        {{"/p", "4711", "--show", "A.002"}, nullptr, "A.002", {}, {"/p", "4711"}},
+        {{"-window-id", "0x2a"}, "0x99", {}, 42, {}},
+        {{"-root", "-window-id", "42"}, "0x99", {}, 42, {}},
+        {{"-root"}, "0x99", {}, 0x99, {}},
+        {{"-root", "--show", "A.002"}, nullptr, "A.002", TStartOptions::kRootWindow, {}},
+        {{"-root"}, "", {}, TStartOptions::kRootWindow, {}},
+        // Without -root the environment is not looked at: a saver started by hand from a
+        // daemon's session runs as asked.
+        {{"/s"}, "0x99", {}, {}, {"/s"}},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (const std::string& arg : c.args)
+            label += arg + " ";
+        const TStartOptions options = ParseStartOptions(c.args, c.environmentWindow);
+        EXPECT_EQ(options.showSettingsFile, c.show) << label;
+        EXPECT_EQ(options.daemonWindow, c.daemonWindow) << label;
+        EXPECT_EQ(options.saverArgs, c.saverArgs) << label;
+    }
+}
+
+TEST(ParseStartOptionsTest, RefusesWhatCannotBeRun)
+{
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--show"}, nullptr},
+        {{"/s", "-window-id"}, nullptr},
+        {{"-window-id", "xyz"}, nullptr},
+        {{"-window-id", "0"}, nullptr},
+        {{"-root"}, "garbage"},
+        {{"-window-id", "42", "/s"}, nullptr},
+        {{"/p", "4711", "-root"}, nullptr},
+    };
+    for (const auto& [args, environmentWindow] : cases)
+        EXPECT_THROW((void)ParseStartOptions(args, environmentWindow), TUsageError) << args.front();
+}
