@@ -84,12 +84,9 @@ done
 step "checking the desktop entry" desktop-file-validate "$root/usr/share/applications/imagesaver-settings.desktop"
 step "checking the XScreenSaver configuration" xmllint --noout "$root/usr/share/xscreensaver/config/imagesaver.xml"
 
-# The demo show, run full screen by the unpacked program. Until the program takes "--show", the
-# show is run through a link named like its settings file in a copy of its folder; then
-# "imagesaver --show $show/Demo.002 /s" replaces the link and the copy.
-show="$work/show"
-cp -r demo "$show"
-ln -s "$root/usr/bin/imagesaver" "$show/Demo"
+# The demo show, run full screen by the unpacked program, named by --show as a daemon's
+# configuration would name it: its folder holds no link to the program.
+show="$PWD/demo"
 mkdir -m 700 "$work/runtime"
 mkdir "$work/home"
 
@@ -106,9 +103,10 @@ display=":$(tr -d '\n' <"$work/display")"
 
 # Nothing of the caller's environment but PATH: the program must find its libraries and plugins
 # as installed, and must not reach the caller's session bus or settings.
-(cd "$show" && exec env -i PATH="$PATH" DISPLAY="$display" HOME="$work/home" \
+(cd "$work" && exec env -i PATH="$PATH" DISPLAY="$display" HOME="$work/home" \
   XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
-  DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/no-bus" ./Demo /s) >>"$log" 2>&1 &
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/no-bus" "$root/usr/bin/imagesaver" --show "$show/Demo.002" /s) \
+  >>"$log" 2>&1 &
 saver=$!
 
 # The colour in the middle of the screen as "R G B".
