@@ -23,7 +23,10 @@ runtime=$(mktemp -d)
 chmod 700 "$runtime"
 display_fd=$(mktemp)
 cleanup() {
-  [[ -n "${saver:-}" ]] && kill "$saver" 2>/dev/null || true
+  # The saver ends on SIGTERM; it goes before its X server, which it would otherwise see die.
+  if [[ -n "${saver:-}" ]] && kill "$saver" 2>/dev/null; then
+    wait "$saver" 2>/dev/null || true
+  fi
   [[ -n "${xserver:-}" ]] && kill "$xserver" 2>/dev/null || true
   rm -rf "$runtime" "$display_fd"
 }
