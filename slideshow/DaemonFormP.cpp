@@ -1,7 +1,8 @@
 #include "slideshow/DaemonFormP.h"
 
+#include "slideshow/SaverWindow.h"
+
 #include <QCloseEvent>
-#include <QVBoxLayout>
 
 #include <stdexcept>
 #include <string>
@@ -10,7 +11,7 @@ TDaemonForm::TDaemonForm(TSaverWindowServices services, x11::WindowId window, TS
     : services_(services),
       window_(window),
       music_(music),
-      host_(new platform::VeskoscreenWidget(services.mainThread, services.clock, services.show, this)),
+      host_(FillWithShowHost(*this, services)),
       files_(host_->Screen())
 {
     const std::optional<x11::WindowSize> size = x11::QueryWindowSize(window_);
@@ -21,13 +22,6 @@ TDaemonForm::TDaemonForm(TSaverWindowServices services, x11::WindowId window, TS
     // the root window that draws the desktop.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
                    Qt::BypassWindowManagerHint);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(host_);
     if (!x11::EmbedInto(*this, window_))
         throw std::runtime_error("window " + std::to_string(window_) + " cannot be drawn into");
     setGeometry(0, 0, size->width, size->height);
@@ -65,13 +59,7 @@ void TDaemonForm::closeEvent(QCloseEvent* event)
 void TDaemonForm::FormClose()
 {
     windowCheck_->SetEnabled(false);
-    if (music_ != nullptr) {
-        music_->ClearMusicList();
-        music_->StopMusic();
-    }
-    host_->Screen().Stop();
-    if (runner_ && runner_->StepTimer)
-        runner_->StepTimer->SetEnabled(false);
+    StopSlideshow(music_, *host_, runner_.get());
 }
 
 void TDaemonForm::FollowWindow()

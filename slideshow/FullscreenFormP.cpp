@@ -3,6 +3,7 @@
 #include "platform/TextEncoding.h"
 #include "platform/gfx/Random.h"
 #include "settings/Settings.h"
+#include "slideshow/SaverWindow.h"
 #include "slideshow/X11Windows.h"
 #include "startup/SaverMode.h"
 
@@ -12,7 +13,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -31,14 +31,6 @@ QString ClosingMessageText(const std::string& nagText)
         }
     }
     return QString::fromStdString(platform::ToDisplayText(text));
-}
-
-void MakeBlack(QWidget& widget)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    widget.setPalette(palette);
-    widget.setAutoFillBackground(true);
 }
 
 } // namespace
@@ -82,16 +74,12 @@ TFullscreenForm::TFullscreenForm(TSaverWindowServices services, TSaverSystem& sa
     : services_(services),
       saverSystem_(saverSystem),
       music_(music),
-      host_(new platform::VeskoscreenWidget(services.mainThread, services.clock, services.show, this)),
+      host_(FillWithShowHost(*this, services)),
       files_(host_->Screen()),
       rules_(Settings)
 {
     setWindowTitle(QStringLiteral("Screen Show"));
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    MakeBlack(*this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(host_);
 
     mouseTimer_ = services_.timers.CreateTimer();
     mouseTimer_->OnTimer = [this] { MouseTimerTimer(); };
@@ -200,13 +188,7 @@ void TFullscreenForm::closeEvent(QCloseEvent* event)
 
 void TFullscreenForm::FormClose()
 {
-    if (music_ != nullptr) {
-        music_->ClearMusicList();
-        music_->StopMusic();
-    }
-    host_->Screen().Stop();
-    if (runner_ && runner_->StepTimer)
-        runner_->StepTimer->SetEnabled(false);
+    StopSlideshow(music_, *host_, runner_.get());
     saverSystem_.SetSaverRunning(true, true);
     if (SaverMode == smRun)
         hide();

@@ -1,7 +1,8 @@
 #include "slideshow/PreviewFormP.h"
 
+#include "slideshow/SaverWindow.h"
+
 #include <QCloseEvent>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -13,17 +14,10 @@ constexpr int kHostMargin = 10;
 TPreviewForm::TPreviewForm(TSaverWindowServices services, x11::WindowId parentWindow)
     : services_(services),
       parentWindow_(parentWindow),
-      host_(new platform::VeskoscreenWidget(services.mainThread, services.clock, services.show, this)),
+      host_(FillWithShowHost(*this, services)),
       files_(host_->Screen())
 {
     setWindowTitle(QStringLiteral("PreviewForm"));
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(host_);
     setGeometry(kDesignGeometry);
     FormCreate();
 }
