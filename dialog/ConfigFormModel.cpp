@@ -65,7 +65,7 @@ void TSpinEditValue::SetValue(int32_t value) { value_ = std::clamp(value, min_, 
 void TSpinEditValue::SetText(std::string_view text)
 {
     int32_t value = 0;
-    value_ = platform::ParseProfileInteger(text, value) ? value : min_;
+    SetValue(platform::ParseProfileInteger(text, value) ? value : min_);
 }
 
 size_t ColorIndexOf(TColor color)

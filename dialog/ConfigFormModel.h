@@ -28,8 +28,9 @@ struct TCheckBox {
     bool Enabled = true;
 };
 
-// An integer spin edit's value. Typing takes effect at once and may leave the range; the value is
-// held within its range when the box loses the focus or is set by the program.
+// An integer spin edit's value, always within its range. A text that is not a whole number reads
+// as the minimum, one outside the range as the nearest end of it. (Writing a typed value unchecked
+// would let an interval of 0 or a speed of 9 into the settings file.)
 class TSpinEditValue {
 public:
     constexpr TSpinEditValue(int32_t minValue, int32_t maxValue, int32_t value)
@@ -42,9 +43,7 @@ public:
     [[nodiscard]] int32_t MaxValue() const { return max_; }
 
     void SetValue(int32_t value);
-    // A text that is not a whole number reads as the minimum.
     void SetText(std::string_view text);
-    void LoseFocus() { SetValue(value_); }
 
 private:
     int32_t min_;

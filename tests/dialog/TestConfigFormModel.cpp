@@ -97,22 +97,19 @@ TEST_F(ConfigFormModelTest, ValuesOutsideTheSpinRangesAreHeldWithinThem)
     }
 }
 
-TEST(SpinEditValueTest, TypedTextTakesEffectAndTheRangeHoldsOnLeaving)
+TEST(SpinEditValueTest, TypedTextIsReadWithinTheRange)
 {
     const struct {
         const char* text;
-        int32_t typed;
-        int32_t afterLeaving;
+        int32_t value;
     } cases[] = {
-        {"7", 7, 7},     {"2000", 2000, 1000}, {"0", 0, 1},   {"-5", -5, 1},
-        {"abc", 1, 1},   {"", 1, 1},           {"12x", 1, 1}, {"99999999999", 1, 1},
+        {"7", 7}, {"1000", 1000}, {"2000", 1000}, {"0", 1},   {"-5", 1},
+        {"abc", 1}, {"", 1},      {"12x", 1},     {"99999999999", 1},
     };
     for (const auto& c : cases) {
         TSpinEditValue edit(1, 1000, 3);
         edit.SetText(c.text);
-        EXPECT_EQ(edit.Value(), c.typed) << '"' << c.text << '"';
-        edit.LoseFocus();
-        EXPECT_EQ(edit.Value(), c.afterLeaving) << '"' << c.text << '"';
+        EXPECT_EQ(edit.Value(), c.value) << '"' << c.text << '"';
     }
 }
 
