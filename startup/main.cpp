@@ -1,3 +1,4 @@
+#include "dialog/ImageConfigFormP.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
 #include "platform/FileSystem.h"
@@ -75,11 +76,12 @@ int ReportUsageError(const std::string& problem)
     return 2;
 }
 
-// The settings dialog is not part of this program yet; say so rather than pretend.
-int ReportMissingDialog()
+// The settings dialog is the run's only window; OK and Cancel both end the program.
+int RunSettingsDialog()
 {
-    std::cerr << "imagesaver: the settings dialog is not available in this build\n";
-    return 1;
+    TDistributeConfigForm form;
+    form.exec();
+    return 0;
 }
 
 // The services every saver window runs on, made once for the run.
@@ -222,7 +224,7 @@ int main(int argc, char** argv)
         return RunPreview(services, endSignals);
     case smDefault:
     case smConfig:
-        return ReportMissingDialog();
+        return RunSettingsDialog();
     case smChangePassword:
         break; // handled above: it opens no window
     }
