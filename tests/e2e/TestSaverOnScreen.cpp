@@ -829,3 +829,63 @@ TEST_F(DaemonModeTest, WhatCannotRunSaysWhy)
 }
 
 } // namespace
+
+// The settings dialog of the real program, as a user works it: it opens for /c and for no switch,
+// Esc and Cancel change nothing, and OK writes what was changed and nothing else.
+class SettingsDialogTest : public SaverOnScreenTest {
+protected:
+    // Where the dialog's controls are on the screen: the borderless 442 x 342 window is centred.
+    static constexpr int kLeft = (XDisplay::kWidth - 442) / 2;
+    static constexpr int kTop = (XDisplay::kHeight - 342) / 2;
+
+    void Click(int x, int y) { Input({"mousemove", std::to_string(kLeft + x), std::to_string(kTop + y), "click", "1"}); }
+    void ClickOk() { Click(301, 317); }
+    void ClickCancel() { Click(385, 317); }
+
+    Process* OpenDialog(const std::vector<std::string>& args)
+    {
+        Process* dialog = StartSaver(args);
+        EXPECT_NE(WaitForWindow("Image Saver Setting"), 0u) << "no dialog";
+        // The window is found as soon as it exists; give it a moment to be mapped and take input.
+        std::this_thread::sleep_for(500ms);
+        return dialog;
+    }
+
+    [[nodiscard]] std::string SettingsFile() const { return ReadFileBytes((folder.Path() / "show/Show.002").string()); }
+};
+
+TEST_F(SettingsDialogTest, OkWritesTheChangedIntervalAndNothingElse)
+{
+    WriteShow();
+    // A first OK brings the file to every key the dialog writes, so that the second one can be
+    // seen to change one line.
+    Process* first = OpenDialog({"/c"});
+    ClickOk();
+    ASSERT_EQ(first->WaitForExit(10s), 0);
+    const std::string before = SettingsFile();
+    ASSERT_NE(before.find("ImageInterval=1\n"), std::string::npos) << before;
+
+    Process* dialog = OpenDialog({});
+    Click(190, 188); // the interval's spin edit on the Options page
+    Input({"key", "ctrl+a", "type", "9"});
+    ClickOk();
+    ASSERT_EQ(dialog->WaitForExit(10s), 0);
+    std::string expected = before;
+    expected.replace(expected.find("ImageInterval=1\n"), 16, "ImageInterval=9\n");
+    EXPECT_EQ(SettingsFile(), expected);
+}
+
+TEST_F(SettingsDialogTest, EscAndCancelChangeNothing)
+{
+    WriteShow();
+    const std::string before = SettingsFile();
+    Process* dialog = OpenDialog({"/c"});
+    Click(190, 188);
+    Input({"key", "ctrl+a", "type", "7"});
+    Input({"key", "Escape"});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(dialog->Running()) << "Esc closed the dialog";
+    ClickCancel();
+    EXPECT_EQ(dialog->WaitForExit(10s), 0);
+    EXPECT_EQ(SettingsFile(), before);
+}
