@@ -250,6 +250,8 @@ void MpegPlayer::StartPlaying()
     thread_ = std::thread(
         [this, format](std::unique_ptr<AudioOutput> threadOutput) { PlayToEnd(std::move(threadOutput), format); },
         std::move(output));
+    // Named here rather than by the thread itself, so that it bears its name once Play returns.
+    pthread_setname_np(thread_.native_handle(), kThreadName);
 }
 
 void MpegPlayer::StopPlaying()
@@ -271,7 +273,6 @@ void MpegPlayer::StopPlaying()
 // output is closed and a PCM file complete, does it write the end byte.
 void MpegPlayer::PlayToEnd(std::unique_ptr<AudioOutput> output, AudioFormat format)
 {
-    pthread_setname_np(pthread_self(), kThreadName);
     playingThreadId_ = gettid();
     ApplyNiceValue(playingThreadId_, niceValue_);
     bool stopped = false;

@@ -1,0 +1,504 @@
+// The library as the music player meets it: loaded at run time, driven through its nineteen
+// exports. Most tracks play into a PCM file, which is written as fast as the decoder goes; the
+// tests that need a track to stay playing write into a pipe that nobody reads until they say so.
+
+#include "mpegdll/mpegdll.h"
+
+#include "tests/TempFolder.h"
+#include "tests/TestData.h"
+#include "tests/mpegdll/MusicFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The exports, bound by name as the player binds them.
+struct MpegDll {
+    decltype(&::init) init;
+    decltype(&::deinit) deinit;
+    decltype(&::Open) Open;
+    decltype(&::Pause) Pause;
+    decltype(&::Stop) Stop;
+    decltype(&::Restart) Restart;
+    decltype(&::SetPriority) SetPriority;
+    decltype(&::SetOutputDevice) SetOutputDevice;
+    decltype(&::Play) Play;
+    decltype(&::Close) Close;
+    decltype(&::GetFrequency) GetFrequency;
+    decltype(&::GetBitrate) GetBitrate;
+    decltype(&::GetLayer) GetLayer;
+    decltype(&::GetPlayerMode) GetPlayerMode;
+    decltype(&::GetCurrentPos) GetCurrentPos;
+    decltype(&::GetLength) GetLength;
+    decltype(&::ResetPlayerMode) ResetPlayerMode;
+    decltype(&::Seek) Seek;
+    decltype(&::LastError) LastError;
+};
+
+template <typename Function>
+void Bind(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    if (function == nullptr)
+        throw std::runtime_error(std::string("the library lacks ") + name);
+}
+
+const MpegDll& Library()
+{
+    static const MpegDll dll = [] {
+        void* library = dlopen(MPEGDLL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            throw std::runtime_error(dlerror());
+        MpegDll bound{};
+        Bind(library, "init", bound.init);
+        Bind(library, "deinit", bound.deinit);
+        Bind(library, "Open", bound.Open);
+        Bind(library, "Pause", bound.Pause);
+        Bind(library, "Stop", bound.Stop);
+        Bind(library, "Restart", bound.Restart);
+        Bind(library, "SetPriority", bound.SetPriority);
+        Bind(library, "SetOutputDevice", bound.SetOutputDevice);
+        Bind(library, "Play", bound.Play);
+        Bind(library, "Close", bound.Close);
+        Bind(library, "GetFrequency", bound.GetFrequency);
+        Bind(library, "GetBitrate", bound.GetBitrate);
+        Bind(library, "GetLayer", bound.GetLayer);
+        Bind(library, "GetPlayerMode", bound.GetPlayerMode);
+        Bind(library, "GetCurrentPos", bound.GetCurrentPos);
+        Bind(library, "GetLength", bound.GetLength);
+        Bind(library, "ResetPlayerMode", bound.ResetPlayerMode);
+        Bind(library, "Seek", bound.Seek);
+        Bind(library, "LastError", bound.LastError);
+        return bound;
+    }();
+    return dll;
+}
+
+size_t ThreadCount()
+{
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
+}
+
+// The library's playing threads, found by their name as a test of the whole program finds them.
+size_t PlayingThreads()
+{
+    std::multiset<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name = ReadFileBytes((task.path() / "comm").string());
+        names.insert(name.substr(0, name.find('\n')));
+    }
+    return names.count("mpegdll-play");
+}
+
+bool WaitFor(const std::atomic_ref<uint8_t>& flag, std::chrono::milliseconds limit = 5s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (flag.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    return flag.load() != 0;
+}
+
+// A named pipe as the PCM file: the library's writes block once its buffer is full, so the
+// track stays playing until Drain lets it go on. A test pauses the track before it drains, so
+// that it cannot play out before the test stops it.
+class PcmPipe {
+public:
+    explicit PcmPipe(const std::filesystem::path& path) : path_(path)
+    {
+        if (mkfifo(path.c_str(), 0600) != 0)
+            throw std::runtime_error("cannot make a pipe");
+        // Opened for reading first, without waiting, so that the library's open does not wait.
+        fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    }
+    PcmPipe(const PcmPipe&) = delete;
+    PcmPipe& operator=(const PcmPipe&) = delete;
+    ~PcmPipe()
+    {
+        if (reader_.joinable())
+            reader_.join();
+        close(fd_);
+    }
+
+    [[nodiscard]] std::string Path() const { return path_.string(); }
+
+    // Reads everything until the library closes its end.
+    void Drain()
+    {
+        fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+        reader_ = std::thread([this] {
+            std::vector<char> buffer(65536);
+            while (read(fd_, buffer.data(), buffer.size()) > 0) {
+            }
+        });
+    }
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+    std::thread reader_;
+};
+
+class MpegDllExportsTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(dll_.init(), 0); }
+    void TearDown() override { dll_.deinit(); }
+
+    void OpenFile(const std::string& name)
+    {
+        dll_.Open(name.c_str(), 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+
+    // Plays the open track into `pcmFile`; the result of Play.
+    int32_t PlayInto(const std::string& pcmFile, int32_t startPos = 0, int32_t endPos = 0)
+    {
+        dll_.SetOutputDevice(MPEGDLL_OUTPUT_PCM_FILE, pcmFile.c_str());
+        EXPECT_EQ(dll_.LastError(), MPEGDLL_OK);
+        return dll_.Play(startPos, endPos, &ended_);
+    }
+
+    // Plays `track` to its end into a PCM file; the number of sample frames written.
+    int64_t PlayToEnd(const std::string& track)
+    {
+        OpenFile(track);
+        EXPECT_EQ(dll_.LastError(), MPEGDLL_OK);
+        const std::string pcm = (folder_.Path() / "out.pcm").string();
+        EXPECT_EQ(PlayInto(pcm), 0);
+        EXPECT_EQ(dll_.LastError(), MPEGDLL_OK);
+        EXPECT_TRUE(WaitFor(endedFlag_));
+        return static_cast<int64_t>(std::filesystem::file_size(pcm)) / 4;
+    }
+
+    const MpegDll& dll_ = Library();
+    TempFolder folder_;
+    const std::string tone_ = TestDataFile("music/tone-2s.mp3");
+    uint8_t ended_ = 0;
+    std::atomic_ref<uint8_t> endedFlag_{ended_};
+};
+
+TEST_F(MpegDllExportsTest, PlaysATrackIntoAPcmFileToItsLengthAndFlagsTheEnd)
+{
+    EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_CLOSED);
+    OpenFile(tone_);
+    ASSERT_EQ(dll_.LastError(), MPEGDLL_OK);
+    EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_STOPPED);
+    EXPECT_EQ(dll_.GetFrequency(), kToneRate);
+    EXPECT_EQ(dll_.GetLayer(), 3);
+    EXPECT_NEAR(dll_.GetLength(), 2000, 1000 * kFramesTolerance / kToneRate);
+    EXPECT_EQ(dll_.GetCurrentPos(), 0);
+
+    const std::string pcm = (folder_.Path() / "out.pcm").string();
+    ASSERT_EQ(PlayInto(pcm), 0);
+    ASSERT_TRUE(WaitFor(endedFlag_)) << "no end flag";
+    EXPECT_NEAR(static_cast<int64_t>(std::filesystem::file_size(pcm)), kToneBytes, 4 * kFramesTolerance);
+    EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_STOPPED) << "after the end";
+    EXPECT_EQ(dll_.GetBitrate(), 128);
+    EXPECT_EQ(dll_.LastError(), MPEGDLL_OK);
+
+    dll_.ResetPlayerMode();
+    EXPECT_EQ(dll_.LastError(), MPEGDLL_OK);
+    dll_.Close();
+    EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_CLOSED);
+}
+
+TEST_F(MpegDllExportsTest, PlaysFromTheStartPositionToTheEndPosition)
+{
+    OpenFile(tone_);
+    const std::string pcm = (folder_.Path() / "part.pcm").string();
+    ASSERT_EQ(PlayInto(pcm, 500, 1500), 0);
+    ASSERT_TRUE(WaitFor(endedFlag_));
+    EXPECT_NEAR(static_cast<int64_t>(std::filesystem::file_size(pcm)) / 4, kToneRate, 1152);
+}
+
+TEST_F(MpegDllExportsTest, RestartPlaysTheTrackAgain)
+{
+    EXPECT_NEAR(PlayToEnd(tone_), kToneFrames, kFramesTolerance);
+    ended_ = 0;
+    dll_.Restart();
+    EXPECT_EQ(dll_.LastError(), MPEGDLL_OK);
+    EXPECT_TRUE(WaitFor(endedFlag_));
+    EXPECT_NEAR(static_cast<int64_t>(std::filesystem::file_size(folder_.Path() / "out.pcm")) / 4, kToneFrames,
+        kFramesTolerance);
+}
+
+TEST_F(MpegDllExportsTest, ATruncatedTrackPlaysWhatItHasAndEnds)
+{
+    const int64_t frames = PlayToEnd(TestDataFile("music/truncated.mp3"));
+    EXPECT_GT(frames, kToneFrames / 4);
+    EXPECT_LT(frames, kToneFrames / 2);
+    EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_STOPPED);
+}
+
+TEST_F(MpegDllExportsTest, UnreadableInputIsAnInputError)
+{
+    for (const std::string name : {"music/missing.mp3", "music/corrupt.mp3", "music"}) {
+        OpenFile(TestDataFile(name));
+        EXPECT_EQ(dll_.LastError(), MPEGDLL_INPUT_ERROR) << name;
+        EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_CLOSED) << name;
+        EXPECT_NE(dll_.Play(0, 0, &ended_), 0) << name;
+        EXPECT_GT(dll_.LastError(), 0) << name;
+    }
+    dll_.Open(nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(dll_.LastError(), MPEGDLL_INPUT_ERROR);
+}
+
+TEST_F(MpegDllExportsTest, AnOutputThatCannotBeOpenedIsAnOutputError)
+{
+    OpenFile(tone_);
+    EXPECT_NE(PlayInto((folder_.Path() / "no such folder" / "out.pcm").string()), 0);
+    EXPECT_EQ(dll_.LastError(), MPEGDLL_OUTPUT_ERROR);
+    EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_STOPPED);
+
+    dll_.SetOutputDevice(MPEGDLL_OUTPUT_PCM_FILE, "");
+    EXPECT_EQ(dll_.LastError(), MPEGDLL_OUTPUT_ERROR) << "a PCM file without a name";
+    dll_.SetOutputDevice(1, "out.pcm");
+    EXPECT_EQ(dll_.LastError(), MPEGDLL_OUTPUT_ERROR) << "no such device";
+}
+
+// This machine has neither a sound server nor a sound card, and perhaps not even the driver
+// modules; should one of them be there after all, the track plays, and that is fine too.
+TEST_F(MpegDllExportsTest, TheSoundDeviceFailsCleanlyWhereThereIsNoSound)
+{
+    OpenFile(tone_);
+    dll_.SetOutputDevice(MPEGDLL_OUTPUT_SOUND, nullptr);
+    ASSERT_EQ(dll_.LastError(), MPEGDLL_OK);
+    const auto before = std::chrono::steady_clock::now();
+    const int32_t result = dll_.Play(0, 0, &ended_);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s) << "the drivers gave up in time";
+    if (result == 0) {
+        EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_PLAYING);
+        dll_.Stop();
+    } else {
+        EXPECT_EQ(dll_.LastError(), MPEGDLL_OUTPUT_ERROR);
+    }
+    EXPECT_EQ(PlayingThreads(), 0u);
+}
+
+TEST_F(MpegDllExportsTest, RequestsInTheWrongModeAreRefused)
+{
+    const auto expectIncorrectMode = [&](const char* request) {
+        EXPECT_EQ(dll_.LastError(), MPEGDLL_INCORRECT_MODE) << request;
+    };
+    // Closed.
+    EXPECT_NE(dll_.Play(0, 0, &ended_), 0);
+    expectIncorrectMode("Play while closed");
+    dll_.Pause(0);
+    expectIncorrectMode("Pause while closed");
+    dll_.Stop();
+    expectIncorrectMode("Stop while closed");
+    dll_.Restart();
+    expectIncorrectMode("Restart while closed");
+    dll_.Close();
+    expectIncorrectMode("Close while closed");
+    dll_.Seek(100);
+    expectIncorrectMode("Seek while closed");
+    EXPECT_EQ(dll_.GetLength(), 0);
+    expectIncorrectMode("GetLength while closed");
+    EXPECT_EQ(dll_.GetCurrentPos(), 0);
+    expectIncorrectMode("GetCurrentPos while closed");
+    // Open, never played.
+    OpenFile(tone_);
+    dll_.Pause(0);
+    expectIncorrectMode("Pause while stopped");
+    dll_.Restart();
+    expectIncorrectMode("Restart before Play");
+    // Not initialised.
+    dll_.deinit();
+    EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_CLOSED);
+    expectIncorrectMode("GetPlayerMode before init");
+    OpenFile(tone_);
+    expectIncorrectMode("Open before init");
+    EXPECT_NE(dll_.init(), 0);
+    EXPECT_EQ(dll_.LastError(), MPEGDLL_OK);
+}
+
+TEST_F(MpegDllExportsTest, PausesResumesAndStopsAPlayingTrackAndItsThread)
+{
+    const size_t threadsBefore = ThreadCount();
+    {
+        PcmPipe pipe(folder_.Path() / "pcm.fifo");
+        OpenFile(tone_);
+        ASSERT_EQ(PlayInto(pipe.Path()), 0);
+        EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_PLAYING);
+        EXPECT_EQ(PlayingThreads(), 1u);
+
+        dll_.Pause(0);
+        EXPECT_EQ(dll_.LastError(), MPEGDLL_OK);
+        EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_PAUSED);
+        EXPECT_NE(dll_.Play(0, 0, &ended_), 0);
+        EXPECT_EQ(dll_.LastError(), MPEGDLL_INCORRECT_MODE) << "Play while paused";
+        dll_.Pause(1);
+        EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_PLAYING);
+        dll_.SetPriority(-15);
+        EXPECT_EQ(dll_.LastError(), MPEGDLL_OK);
+
+        // Paused, the thread cannot play the track out once the pipe lets it write.
+        dll_.Pause(0);
+        pipe.Drain();
+        dll_.Stop();
+        EXPECT_EQ(dll_.LastError(), MPEGDLL_OK);
+        EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_STOPPED);
+        EXPECT_EQ(PlayingThreads(), 0u);
+        EXPECT_EQ(ended_, 0) << "a stopped track has not ended";
+        dll_.Stop();
+        EXPECT_EQ(dll_.LastError(), MPEGDLL_OK) << "stopping a stopped track";
+        dll_.Close();
+        EXPECT_EQ(dll_.LastError(), MPEGDLL_OK);
+    }
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+TEST_F(MpegDllExportsTest, DeinitStopsATrackThatPlays)
+{
+    PcmPipe pipe(folder_.Path() / "pcm.fifo");
+    OpenFile(tone_);
+    ASSERT_EQ(PlayInto(pipe.Path()), 0);
+    dll_.Pause(0);
+    pipe.Drain();
+    dll_.deinit();
+    EXPECT_EQ(PlayingThreads(), 0u);
+    EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_CLOSED);
+}
+
+// A stream over the tone in memory that records which of its callbacks the library called.
+class RecordingStream {
+public:
+    RecordingStream(std::vector<uint8_t> bytes, bool seekable) : bytes_(std::move(bytes)), seekable_(seekable) {}
+
+    void Open(const MpegDll& dll)
+    {
+        dll.Open(nullptr, 1, OpenStream, CloseStream, RestartStream, ReadStream, SeekStream, StreamSize, this);
+    }
+
+    [[nodiscard]] std::set<std::string> Calls()
+    {
+        const std::lock_guard lock(mutex_);
+        return calls_;
+    }
+    [[nodiscard]] bool ContextSeenEverywhere()
+    {
+        const std::lock_guard lock(mutex_);
+        return contextSeenEverywhere_;
+    }
+
+private:
+    static RecordingStream& Record(void* userData, void* context, const char* call)
+    {
+        auto& stream = *static_cast<RecordingStream*>(userData);
+        const std::lock_guard lock(stream.mutex_);
+        stream.calls_.insert(call);
+        if (std::string(call) != "open" && context != &stream.bytes_)
+            stream.contextSeenEverywhere_ = false;
+        return stream;
+    }
+    static void OpenStream(void* userData, uint8_t* nonseekable, void** context)
+    {
+        auto& stream = Record(userData, nullptr, "open");
+        *nonseekable = stream.seekable_ ? 0 : 1;
+        *context = &stream.bytes_;
+    }
+    static void CloseStream(void* userData, void* context) { Record(userData, context, "close"); }
+    static void RestartStream(void* userData, void* context, uint8_t* res)
+    {
+        Record(userData, context, "restart").position_ = 0;
+        *res = 1;
+    }
+    static void ReadStream(void* userData, void* context, void* buffer, int32_t bytesToRead, int32_t* bytesRead,
+        uint8_t* res)
+    {
+        auto& stream = Record(userData, context, "read");
+        const size_t count = std::min(static_cast<size_t>(bytesToRead), stream.bytes_.size() - stream.position_);
+        std::copy_n(stream.bytes_.begin() + static_cast<ptrdiff_t>(stream.position_), count,
+            static_cast<uint8_t*>(buffer));
+        stream.position_ += count;
+        *bytesRead = static_cast<int32_t>(count);
+        *res = 1;
+    }
+    static void SeekStream(void* userData, void* context, int32_t distance, int32_t moveMethod, int32_t* res)
+    {
+        auto& stream = Record(userData, context, "seek");
+        const int64_t base = moveMethod == 0 ? 0
+                             : moveMethod == 1 ? static_cast<int64_t>(stream.position_)
+                                               : static_cast<int64_t>(stream.bytes_.size());
+        const int64_t target = base + distance;
+        if (!stream.seekable_ || target < 0 || target > static_cast<int64_t>(stream.bytes_.size())) {
+            *res = -1;
+            return;
+        }
+        stream.position_ = static_cast<size_t>(target);
+        *res = static_cast<int32_t>(target);
+    }
+    static void StreamSize(void* userData, void* context, int32_t* res)
+    {
+        *res = static_cast<int32_t>(Record(userData, context, "size").bytes_.size());
+    }
+
+    std::mutex mutex_;
+    std::set<std::string> calls_;
+    bool contextSeenEverywhere_ = true;
+    std::vector<uint8_t> bytes_;
+    bool seekable_;
+    size_t position_ = 0;
+};
+
+TEST_F(MpegDllExportsTest, PlaysAStreamThroughItsCallbacks)
+{
+    struct Case {
+        bool seekable;
+        std::set<std::string> calls;
+        int32_t seekError;
+    };
+    const Case cases[] = {
+        {true, {"open", "read", "seek", "restart", "close"}, MPEGDLL_OK},
+        {false, {"open", "size", "read", "restart", "close"}, MPEGDLL_INPUT_NOT_SEEKABLE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seekable ? "seekable" : "not seekable");
+        RecordingStream stream(ReadBytes(tone_), c.seekable);
+        stream.Open(dll_);
+        ASSERT_EQ(dll_.LastError(), MPEGDLL_OK);
+        const std::string pcm = (folder_.Path() / "stream.pcm").string();
+        ended_ = 0;
+        ASSERT_EQ(PlayInto(pcm), 0);
+        ASSERT_TRUE(WaitFor(endedFlag_));
+        EXPECT_NEAR(static_cast<int64_t>(std::filesystem::file_size(pcm)), kToneBytes, 4 * kFramesTolerance);
+
+        dll_.Seek(1000);
+        EXPECT_EQ(dll_.LastError(), c.seekError);
+        ended_ = 0;
+        dll_.Restart();
+        EXPECT_EQ(dll_.LastError(), MPEGDLL_OK);
+        ASSERT_TRUE(WaitFor(endedFlag_));
+        EXPECT_NEAR(static_cast<int64_t>(std::filesystem::file_size(pcm)), kToneBytes, 4 * kFramesTolerance);
+        dll_.Close();
+        EXPECT_EQ(stream.Calls(), c.calls);
+        EXPECT_TRUE(stream.ContextSeenEverywhere());
+    }
+}
+
+TEST_F(MpegDllExportsTest, AStreamWithoutAudioIsClosedAgain)
+{
+    RecordingStream stream(ReadBytes(TestDataFile("music/corrupt.mp3")), true);
+    stream.Open(dll_);
+    EXPECT_EQ(dll_.LastError(), MPEGDLL_INPUT_ERROR);
+    EXPECT_TRUE(stream.Calls().contains("close"));
+    dll_.Open(nullptr, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(dll_.LastError(), MPEGDLL_INPUT_ERROR) << "no callbacks";
+}
+
+} // namespace
