@@ -27,6 +27,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its X11 platform plugin at run time, so no binary names it; without it no window opens.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+# libout123 loads its sound drivers as modules, which Debian ships in mpg123; without them the
+# MPEG decoder library finds no sound device and the saver runs silent.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS mpg123)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
 
 include(CPack)

@@ -50,4 +50,7 @@ fuzz() {
   return "$status"
 }
 
-fuzz fuzz_pictures "$root/tests/data/pictures" "$root/tests/data/malformed"
+status=0
+fuzz fuzz_pictures "$root/tests/data/pictures" "$root/tests/data/malformed" || status=$?
+fuzz fuzz_mpeg "$root/tests/data/music" || status=$?
+exit "$status"

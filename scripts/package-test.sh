@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package in a configured build folder and checks it as a user meets it: its
-# dependencies name the package of every library the programs link, the manual pages render
-# without warnings, the desktop entry and the XScreenSaver configuration are well formed, and the
-# saver unpacked from it shows a demo picture on a private X server.
+# dependencies name the package of every library the programs and the MPEG decoder library link,
+# the manual pages render without warnings, the desktop entry and the XScreenSaver configuration
+# are well formed, and the saver unpacked from it shows a demo picture on a private X server.
 # Usage: scripts/package-test.sh BUILD_DIR. Prints a line or two; the details of every step are in
 # BUILD_DIR/package-test.log.
 set -euo pipefail
@@ -58,8 +58,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "== Depends: $depends" >>"$log"
 mapfile -t depended < <(package_names <<<"$depends")
 unlisted=()
-for program in "$root"/usr/bin/imagesaver "$root"/usr/bin/imagesaver-tool; do
-  [[ -x $program ]] || fail "the package lacks ${program#"$root"}"
+for program in "$root"/usr/bin/imagesaver "$root"/usr/bin/imagesaver-tool "$root"/usr/bin/mpegdll.so; do
+  [[ -f $program ]] || fail "the package lacks ${program#"$root"}"
   # Only the libraries a program names itself: the others are its libraries' own dependencies.
   while read -r library; do
     path=$(ldd "$program" | awk -v library="$library" '$1 == library && $2 == "=>" { print $3 }')
@@ -70,7 +70,7 @@ for program in "$root"/usr/bin/imagesaver "$root"/usr/bin/imagesaver-tool; do
   done < <(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 done
 [[ ${#unlisted[@]} -eq 0 ]] || fail "Depends lacks $(printf '%s\n' "${unlisted[@]}" | sort -u | paste -sd ' ')"
-for expected in libqt6core6 libqt6gui6 libjpeg62-turbo libgif7; do
+for expected in libqt6core6 libqt6gui6 libjpeg62-turbo libgif7 libmpg123-0 libout123-0; do
   [[ " ${depended[*]} " == *" $expected "* ]] || fail "Depends lacks $expected"
 done
 
