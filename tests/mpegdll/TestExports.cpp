@@ -19,7 +19,9 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -502,6 +504,43 @@ TEST_F(MpegDllExportsTest, PlaysAStreamThroughItsCallbacks)
         EXPECT_EQ(stream.Calls(), c.calls);
         EXPECT_TRUE(stream.ContextSeenEverywhere());
     }
+}
+
+// A child process leaves while a slow stream plays: the library stops its thread on the way out.
+TEST_F(MpegDllExportsTest, TheProcessEndsCleanlyWhileATrackPlays)
+{
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        static std::vector<uint8_t> tone = ReadBytes(tone_);
+        static size_t position = 0;
+        const auto slowRead = [](void*, void*, void* buffer, int32_t bytesToRead, int32_t* bytesRead, uint8_t* res) {
+            std::this_thread::sleep_for(1ms);
+            const size_t count = std::min({static_cast<size_t>(bytesToRead), tone.size() - position, size_t{512}});
+            std::copy_n(tone.begin() + static_cast<ptrdiff_t>(position), count, static_cast<uint8_t*>(buffer));
+            position += count;
+            *bytesRead = static_cast<int32_t>(count);
+            *res = 1;
+        };
+        dll_.Open(nullptr, 1, [](void*, uint8_t* nonseekable, void**) { *nonseekable = 1; }, [](void*, void*) {},
+            [](void*, void*, uint8_t* res) { *res = 0; }, slowRead, [](void*, void*, int32_t, int32_t, int32_t* res) {
+                *res = -1;
+            },
+            [](void*, void*, int32_t* res) { *res = -1; }, nullptr);
+        const bool playing = PlayInto((folder_.Path() / "child.pcm").string()) == 0 &&
+                             dll_.GetPlayerMode() == MPEGDLL_MODE_PLAYING;
+        std::exit(playing ? 0 : 2);
+    }
+    int status = 0;
+    for (int i = 0; i < 500 && waitpid(child, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    if (waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the child did not end";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the track was not playing at exit";
 }
 
 TEST_F(MpegDllExportsTest, AStreamWithoutAudioIsClosedAgain)
