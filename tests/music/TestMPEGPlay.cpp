@@ -4,14 +4,21 @@
 #include "platform/FakeClock.h"
 #include "platform/FakeTimers.h"
 #include "tests/TempFolder.h"
+#include "tests/TestData.h"
 #include "tests/music/FakeMpegDll.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -541,4 +548,134 @@ TEST_F(MPEGPlayTest, StreamCallbacksForwardToTheirHandlers)
     EXPECT_EQ(result, 4096);
     fake->closeStream(fake->userData, context);
     EXPECT_EQ(seen, std::vector<std::string>{"close"});
+}
+
+// --- Against the real decoder library -----------------------------------------------------------
+
+namespace {
+
+// Counts the timers alive among those it made, to show that none is left behind.
+class CountingTimerService final : public platform::TimerService {
+public:
+    explicit CountingTimerService(platform::TimerService& inner) : inner_(inner) {}
+
+    [[nodiscard]] std::unique_ptr<platform::Timer> CreateTimer() override
+    {
+        return std::make_unique<CountedTimer>(inner_.CreateTimer(), live_);
+    }
+    [[nodiscard]] int Live() const { return live_; }
+
+private:
+    class CountedTimer final : public platform::Timer {
+    public:
+        CountedTimer(std::unique_ptr<platform::Timer> inner, int& live) : inner_(std::move(inner)), live_(live)
+        {
+            ++live_;
+            inner_->OnTimer = [this] {
+                if (OnTimer)
+                    OnTimer();
+            };
+        }
+        ~CountedTimer() override { --live_; }
+
+        void SetInterval(uint32_t milliseconds) override { inner_->SetInterval(milliseconds); }
+        [[nodiscard]] uint32_t Interval() const override { return inner_->Interval(); }
+        void SetEnabled(bool enabled) override { inner_->SetEnabled(enabled); }
+        [[nodiscard]] bool Enabled() const override { return inner_->Enabled(); }
+
+    private:
+        std::unique_ptr<platform::Timer> inner_;
+        int& live_;
+    };
+
+    platform::TimerService& inner_;
+    int live_ = 0;
+};
+
+size_t EntriesIn(const char* folder)
+{
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+struct ProcessResources {
+    size_t threads;
+    size_t files;
+    int timers;
+    bool operator==(const ProcessResources&) const = default;
+};
+
+void PrintTo(const ProcessResources& resources, std::ostream* out)
+{
+    *out << resources.threads << " threads, " << resources.files << " files, " << resources.timers << " timers";
+}
+
+// The fixture played to a PCM file, as the music would play it to the sound output.
+class MPEGPlayRealLibraryTest : public ::testing::Test {
+protected:
+    MPEGPlayRealLibraryTest()
+    {
+        player.PathToDLL = MPEGDLL_FOLDER;
+        player.UseTimer = true;
+        player.SetTimerFreq(50);
+        player.SetOutFilename(output.Prefix() + "out.pcm");
+        player.SetOutputDevice(TOutputDevice::pcmfile);
+        player.SetStreamName(TestDataFile("music/tone-2s.mp3").string());
+        player.Init();
+    }
+
+    [[nodiscard]] ProcessResources Resources() const
+    {
+        return {EntriesIn("/proc/self/task"), EntriesIn("/proc/self/fd"), timers.Live()};
+    }
+
+    const TempFolder output;
+    platform::FakeClock clock;
+    platform::FakeTimerService fakeTimers{clock};
+    CountingTimerService timers{fakeTimers};
+    TMPEGPlayer player{timers};
+};
+
+} // namespace
+
+TEST_F(MPEGPlayRealLibraryTest, PlaysATrackToItsEndIntoAPcmFile)
+{
+    bool ended = false;
+    player.OnPlayEnd = [&](TMPEGPlayer&) { ended = true; };
+    player.Play();
+    EXPECT_EQ(player.GetLength(), 2000);
+    // The decoder plays on its own thread; its end is seen by the position timer's ticks. The
+    // bound is generous for a loaded machine: the file is written in milliseconds.
+    for (int wait = 0; wait < 3000 && !ended; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        fakeTimers.Advance(50);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_NE(player.GetPlayerMode(), MPEGDLL_MODE_PLAYING);
+    player.Close();
+    // 2 s of 44.1 kHz stereo in 16-bit samples.
+    EXPECT_EQ(std::filesystem::file_size(player.OutFilename()), 2u * 44100u * 2u * 2u);
+}
+
+TEST_F(MPEGPlayRealLibraryTest, AMissingFileIsAnInputStreamError)
+{
+    player.SetStreamName(output.Prefix() + "absent.mp3");
+    EXPECT_EQ(ErrorOf([&] { player.Open(); }), Raised("Input stream error", 3));
+}
+
+TEST_F(MPEGPlayRealLibraryTest, ManyTracksPlayedAndStoppedLeaveNothingBehind)
+{
+    const auto cycle = [&] {
+        player.Open();
+        player.Play();
+        // The file output is fast enough for the track to have played out already; stopping it
+        // is then refused as not fitting, and leaves as little behind as a track stopped midway.
+        const Raised stopped = ErrorOf([&] { player.Stop(); });
+        EXPECT_TRUE(stopped == NothingRaised || stopped == IncorrectMode) << stopped.first;
+        player.Close();
+    };
+    cycle();
+    const ProcessResources afterFirst = Resources();
+    for (int i = 1; i < 200; ++i)
+        cycle();
+    EXPECT_EQ(Resources(), afterFirst);
 }
