@@ -43,7 +43,9 @@ public:
 
     // `timers` makes the position timer at Init.
     explicit TMPEGPlayer(platform::TimerService& timers);
-    // Frees the position timer only: an open track stays open and the library stays loaded.
+    // Frees the position timer. An open track stays open and the library stays loaded; a track
+    // still playing is stopped, since the decoder would otherwise write its end into a player
+    // that is gone.
     ~TMPEGPlayer();
     TMPEGPlayer(const TMPEGPlayer&) = delete;
     TMPEGPlayer& operator=(const TMPEGPlayer&) = delete;
@@ -59,7 +61,8 @@ public:
     [[nodiscard]] int32_t GetCurrentPos();
     [[nodiscard]] int32_t GetLength();
 
-    // The position timer's handler: reports the position and notices the end of the track.
+    // The position timer's handler: reports the position and notices the end of the track. Its
+    // failures are raised to a direct caller; the timer drops them with a line on stderr.
     virtual void TimerTick();
 
     // Properties. Plain fields where setting one has no further effect.
