@@ -3,6 +3,7 @@
 #include "mpegdll/mpegdll.h"
 #include "platform/Timer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -91,7 +92,77 @@ public:
     TPosUpdateEvent OnPosUpdate;
     TNotifyEvent OnPlayEnd;
 
-    // The state and the library's exports are private; the implementation declares them here.
+    // The longest StreamName and OutFilename, in bytes, that the decoder takes: it is handed them
+    // in buffers of 512 and 260 bytes with the terminating zero.
+    static constexpr size_t MaxStreamNameLength = 511;
+    static constexpr size_t MaxOutFilenameLength = 259;
+
 private:
-    // (filled in with the implementation)
+    // The library's exports, bound by name at Init and typed after their declarations.
+    struct TExports {
+        decltype(&::init) init;
+        decltype(&::deinit) deinit;
+        decltype(&::Open) Open;
+        decltype(&::Pause) Pause;
+        decltype(&::Restart) Restart;
+        decltype(&::Stop) Stop;
+        decltype(&::SetPriority) SetPriority;
+        decltype(&::SetOutputDevice) SetOutputDevice;
+        decltype(&::Play) Play;
+        decltype(&::Close) Close;
+        decltype(&::GetFrequency) GetFrequency;
+        decltype(&::GetBitrate) GetBitrate;
+        decltype(&::GetLayer) GetLayer;
+        decltype(&::GetPlayerMode) GetPlayerMode;
+        decltype(&::GetCurrentPos) GetCurrentPos;
+        decltype(&::GetLength) GetLength;
+        decltype(&::ResetPlayerMode) ResetPlayerMode;
+        decltype(&::Seek) Seek;
+        decltype(&::LastError) LastError;
+    };
+
+    // Binds all nineteen exports; false when `library` lacks one of them.
+    [[nodiscard]] static bool BindExports(const platform::DynamicLibrary& library, TExports& exports);
+    // Throws "MPEG library not loaded" unless a library is loaded.
+    void CheckLibrary() const;
+    // Reads the library's LastError after a call and throws its message when it is above 0.
+    void CheckLastError();
+    // Enables the position timer, when it is in use, and reports the position at once.
+    void StartPositionTimer();
+    // The position timer's callback.
+    void PositionTimerFired() noexcept;
+    [[nodiscard]] bool EndedFlag();
+    void ClearEndedFlag();
+
+    // The stream callbacks handed to the library; `userData` is the player.
+    static void OpenStreamCallback(void* userData, uint8_t* nonseekable, void** context);
+    static void CloseStreamCallback(void* userData, void* context);
+    static void RestartStreamCallback(void* userData, void* context, uint8_t* res);
+    static void ReadStreamCallback(void* userData, void* context, void* buffer, int32_t bytesToRead,
+        int32_t* bytesRead, uint8_t* res);
+    static void SeekStreamCallback(void* userData, void* context, int32_t distance, int32_t moveMethod,
+        int32_t* res);
+    static void StreamSizeCallback(void* userData, void* context, int32_t* res);
+
+    platform::TimerService& timers_;
+    // Set while a library is loaded and bound; the library itself is never unloaded once its
+    // `init` has run, since the decoder's thread may still be running its code.
+    std::unique_ptr<platform::DynamicLibrary> library_;
+    TExports exports_{};
+    std::unique_ptr<platform::Timer> positionTimer_;
+
+    int32_t timerFreq_{};
+    std::string streamName_;
+    std::string outFilename_;
+    int32_t playedXTimes_{};
+    // The decoder's numbers for the output device (0 sound, 2 PCM file) and the priority.
+    int32_t outputCode_{};
+    int32_t priorityValue_{};
+    bool opened_{};
+    bool playing_{};
+    bool paused_{};
+    // Written by the decoder's thread when the track has played out; read and cleared here.
+    uint8_t ended_{};
+    int32_t trackLength_{};
+    int32_t lastErrorCode_{};
 };

@@ -1,0 +1,65 @@
+#include "platform/DynamicLibrary.h"
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// A bare name is looked for beside the real program file first (argv[0] would give the folder of
+// a link to it). A library that is there is the one meant: should it fail to load, its reason is
+// reported rather than hidden behind another copy that the system's search might find.
+std::string LocateBareName(const std::string& name)
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return name;
+    const std::filesystem::path besideProgram = program.parent_path() / name;
+    return std::filesystem::exists(besideProgram, error) ? besideProgram.string() : name;
+}
+
+} // namespace
+
+DynamicLibrary DynamicLibrary::Load(const std::string& name)
+{
+    const std::string path = name.find('/') == std::string::npos ? LocateBareName(name) : name;
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        // The loader's reason names the file already.
+        const char* reason = ::dlerror();
+        throw DynamicLibraryError(reason != nullptr ? reason : "cannot load " + path);
+    }
+    return DynamicLibrary(handle);
+}
+
+DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), keepLoaded_(other.keepLoaded_)
+{
+}
+
+DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept
+{
+    if (this != &other) {
+        Unload();
+        handle_ = std::exchange(other.handle_, nullptr);
+        keepLoaded_ = other.keepLoaded_;
+    }
+    return *this;
+}
+
+DynamicLibrary::~DynamicLibrary() { Unload(); }
+
+void DynamicLibrary::Unload()
+{
+    if (handle_ != nullptr && !keepLoaded_)
+        ::dlclose(handle_);
+    handle_ = nullptr;
+}
+
+void* DynamicLibrary::Symbol(const std::string& name) const { return ::dlsym(handle_, name.c_str()); }
+
+} // namespace platform
