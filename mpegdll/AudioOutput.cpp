@@ -1,0 +1,82 @@
+#include "mpegdll/AudioOutput.h"
+
+#include "mpegdll/Failure.h"
+#include "mpegdll/mpegdll.h"
+
+#include <mpg123.h>
+#include <out123.h>
+
+namespace mpegdll {
+
+namespace {
+
+// The desktop's sound server, else the sound card. Never libout123's default list: it ends in a
+// module that spins on the processor when no sound server runs.
+constexpr const char* kSoundDrivers = "pulse,alsa";
+// The built-in writer of headerless samples.
+constexpr const char* kPcmFileDriver = "raw";
+
+// The file writer takes "-" for the standard output; a file of that name is meant here.
+std::string PcmFilePath(const std::string& fileName)
+{
+    return fileName == "-" ? "./-" : fileName;
+}
+
+} // namespace
+
+void AudioOutput::HandleDeleter::operator()(out123_struct* handle) const
+{
+    out123_del(handle);
+}
+
+AudioOutput::AudioOutput(const OutputTarget& target) : handle_(out123_new())
+{
+    if (!handle_)
+        throw Failure(MPEGDLL_INTERNAL_ERROR, "cannot create an audio output");
+    // A machine without sound is no reason to write to the terminal.
+    out123_param_int(handle_.get(), OUT123_FLAGS, OUT123_QUIET);
+    const bool toFile = target.device == MPEGDLL_OUTPUT_PCM_FILE;
+    const std::string path = toFile ? PcmFilePath(target.fileName) : std::string();
+    if (out123_open(handle_.get(), toFile ? kPcmFileDriver : kSoundDrivers, toFile ? path.c_str() : nullptr) !=
+        OUT123_OK)
+        throw Failure(MPEGDLL_OUTPUT_ERROR, "cannot open the audio output");
+}
+
+AudioOutput::~AudioOutput() = default;
+
+void AudioOutput::Start(const AudioFormat& format)
+{
+    out123_stop(handle_.get());
+    if (out123_start(handle_.get(), static_cast<long>(format.rate), format.channels, MPG123_ENC_SIGNED_16) !=
+        OUT123_OK)
+        throw Failure(MPEGDLL_OUTPUT_ERROR, "the audio output refuses the format");
+}
+
+bool AudioOutput::Write(std::span<const uint8_t> samples)
+{
+    // libout123 takes a mutable pointer but only reads the samples.
+    void* data = const_cast<uint8_t*>(samples.data());
+    return out123_play(handle_.get(), data, samples.size()) == samples.size();
+}
+
+void AudioOutput::Pause()
+{
+    out123_pause(handle_.get());
+}
+
+void AudioOutput::Resume()
+{
+    out123_continue(handle_.get());
+}
+
+void AudioOutput::Discard()
+{
+    out123_drop(handle_.get());
+}
+
+void AudioOutput::Drain()
+{
+    out123_drain(handle_.get());
+}
+
+} // namespace mpegdll
