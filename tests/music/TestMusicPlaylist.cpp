@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,7 @@ TEST_F(MusicPlaylistTest, RandomPicksArePassLongOrEndless)
         music.PlayNextMusic();
         EndTracks(picks - 1);
         EXPECT_EQ(OpenedOnMediaPlayer(), expected);
+        EXPECT_TRUE(media.EndTrack());
         EXPECT_EQ(media.EndTrack(), loop) << "without a loop a pass is as many picks as tracks";
     }
 }
