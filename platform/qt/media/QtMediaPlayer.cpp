@@ -2,6 +2,7 @@
 
 #include <QAudioOutput>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -87,7 +88,13 @@ private:
 
 } // namespace
 
-QtMediaPlayerService::QtMediaPlayerService() { qputenv("QT_MEDIA_BACKEND", "gstreamer"); }
+QtMediaPlayerService::QtMediaPlayerService()
+{
+    qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    // Where no sound server runs, the back end warns at every file it plays, and the music plays
+    // to nothing all the same. QT_LOGGING_RULES still brings the warnings back.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.multimedia.*.warning=false"));
+}
 
 std::unique_ptr<MediaPlayer> QtMediaPlayerService::CreateMediaPlayer() { return std::make_unique<QtMediaPlayer>(); }
 

@@ -9,8 +9,8 @@ namespace platform {
 // thread once the application object exists; the players it makes live on that thread.
 class QtMediaPlayerService final : public MediaPlayerService {
 public:
-    // Selects the GStreamer back end for the process: the other one that Qt ships crashes on
-    // machines without a sound device.
+    // Selects the GStreamer back end for the process (the other one that Qt ships crashes on
+    // machines without a sound device) and quiets its warnings.
     QtMediaPlayerService();
 
     [[nodiscard]] std::unique_ptr<MediaPlayer> CreateMediaPlayer() override;
