@@ -1,9 +1,9 @@
 #pragma once
 
+#include "music/SaverMusic.h"
 #include "platform/Timer.h"
 #include "platform/qt/VeskoscreenWidget.h"
 #include "slideshow/RunVeskoscreen.h"
-#include "slideshow/SaverMusic.h"
 #include "slideshow/SaverWindowServices.h"
 #include "slideshow/ShowComponentFiles.h"
 #include "slideshow/X11Windows.h"

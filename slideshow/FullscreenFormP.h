@@ -1,10 +1,10 @@
 #pragma once
 
+#include "music/SaverMusic.h"
 #include "platform/Timer.h"
 #include "platform/qt/VeskoscreenWidget.h"
 #include "slideshow/ExitRules.h"
 #include "slideshow/RunVeskoscreen.h"
-#include "slideshow/SaverMusic.h"
 #include "slideshow/SaverWindowServices.h"
 #include "slideshow/ShowComponentFiles.h"
 #include "startup/SaverPassword.h"

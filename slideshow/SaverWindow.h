@@ -1,8 +1,8 @@
 #pragma once
 
+#include "music/SaverMusic.h"
 #include "platform/qt/VeskoscreenWidget.h"
 #include "slideshow/RunVeskoscreen.h"
-#include "slideshow/SaverMusic.h"
 #include "slideshow/SaverWindowServices.h"
 
 #include <QWidget>

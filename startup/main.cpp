@@ -1,4 +1,5 @@
 #include "dialog/ImageConfigFormP.h"
+#include "music/MusicPlaylist.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
 #include "platform/FileSystem.h"
@@ -10,6 +11,7 @@
 #include "platform/qt/QtMainThread.h"
 #include "platform/qt/QtPictureLoader.h"
 #include "platform/qt/QtTimer.h"
+#include "platform/qt/media/QtMediaPlayer.h"
 #include "settings/Settings.h"
 #include "slideshow/DaemonFormP.h"
 #include "slideshow/FullscreenFormP.h"
@@ -107,8 +109,10 @@ int RunFullScreen(TRunServices& services, platform::QtEndSignals& endSignals, co
     platform::CursorCounter cursor(cursorDisplay);
     DBusSessionLocker sessionLocker;
     TSaverSystem saverSystem(inhibitor, cursor, registry, sessionLocker);
-    // The music controller is not part of the program yet: the run is silent.
-    TFullscreenForm form(services.ForWindows(), saverSystem, nullptr);
+    platform::QtMediaPlayerService mediaPlayers;
+    // The decoder library is looked up by its bare name, beside the program first.
+    TMusicPlaylist music(services.timers, mediaPlayers);
+    TFullscreenForm form(services.ForWindows(), saverSystem, &music);
     form.OnClosed = [] { QCoreApplication::exit(0); };
     // No one is there to read a closing message when the system ends the run; leaving the loop
     // also ends one that is already shown.
@@ -145,7 +149,8 @@ int RunDaemon(TRunServices& services, platform::QtEndSignals& endSignals, uint32
     const x11::WindowId window = daemonWindow == TStartOptions::kRootWindow ? root : daemonWindow;
     std::optional<TDaemonForm> form;
     try {
-        // The music controller is not part of the program yet: the run is silent.
+        // Silent: a daemon may run a copy on each of its screens at once, and the session's
+        // sound is its business, not ours.
         form.emplace(services.ForWindows(), window, nullptr);
     } catch (const std::runtime_error& error) {
         std::cerr << "imagesaver: " << error.what() << '\n';

@@ -1,8 +1,7 @@
 #pragma once
 
-// The background music of a full-screen run, as the full-screen window drives it. The music
-// controller is not part of the program yet: until it is, the window is given none and a run
-// is silent.
+// The background music of a full-screen run, as the full-screen window drives it: started when
+// the window shows, and on closing the playlist cleared before the music stops.
 class TSaverMusic {
 public:
     virtual ~TSaverMusic() = default;

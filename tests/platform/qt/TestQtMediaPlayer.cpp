@@ -1,0 +1,153 @@
+#include "platform/qt/media/QtMediaPlayer.h"
+#include "tests/SoundFiles.h"
+#include "tests/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QTest>
+
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+int argc = 1;
+char programName[] = "qt_media_player_test";
+char* argv[] = {programName, nullptr};
+
+// Plays to its end headless: GStreamer falls back to a fake sink without a sound device, which
+// plays in real time.
+constexpr double kToneSeconds = 0.4;
+constexpr int kEndWaitMs = 10000;
+
+class QtMediaPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        player = service.CreateMediaPlayer();
+        player->OnNotify = [this] { ++notifications; };
+    }
+
+    QCoreApplication application{argc, argv};
+    platform::QtMediaPlayerService service;
+    TempFolder folder;
+    std::unique_ptr<platform::MediaPlayer> player;
+    int notifications = 0;
+};
+
+// Every format the device must play, told by content: each file carries a wrong extension too.
+TEST_F(QtMediaPlayerTest, PlaysEachFormatToItsEndWithOneNotification)
+{
+    for (const char* name : {"tone.wav", "tone.ogg", "tone.flac", "tone.mp3"}) {
+        SCOPED_TRACE(name);
+        const std::string made = MakeToneFile(folder.Path(), name, kToneSeconds);
+        const std::string disguised = made + ".dat";
+        std::filesystem::rename(made, disguised);
+        notifications = 0;
+        player->Close();
+        player->Open(disguised);
+        player->Play();
+        EXPECT_TRUE(player->IsPlaying());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return notifications > 0; }, kEndWaitMs)) << "never ended";
+        EXPECT_FALSE(player->IsPlaying());
+        QTest::qWait(300);
+        EXPECT_EQ(notifications, 1);
+    }
+}
+
+TEST_F(QtMediaPlayerTest, MissingOrFolderFileDoesNotOpen)
+{
+    EXPECT_THROW(player->Open((folder.Path() / "none.wav").string()), std::runtime_error);
+    EXPECT_THROW(player->Open(folder.Path().string()), std::runtime_error);
+}
+
+// A file that opens but turns out unplayable ends without a notification.
+TEST_F(QtMediaPlayerTest, CorruptFileEndsSilently)
+{
+    std::string noise(20000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+    player->Open(folder.Write("noise.wav", noise));
+    player->Play();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !player->IsPlaying(); }, kEndWaitMs));
+    QTest::qWait(500);
+    EXPECT_EQ(notifications, 0);
+}
+
+// Stop notifies once, through the event loop, so the handler may start the next file; closing
+// while playing does not notify.
+TEST_F(QtMediaPlayerTest, StopNotifiesOnceAfterReturningAndCloseNever)
+{
+    const std::string tone = MakeToneFile(folder.Path(), "long.wav", 5.0);
+    player->Open(tone);
+    player->Play();
+    QTest::qWait(200);
+    player->Stop();
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_EQ(notifications, 0) << "notified inside Stop";
+    player->Close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notifications == 1; }, kEndWaitMs));
+
+    player->Open(tone);
+    player->Play();
+    QTest::qWait(200);
+    player->Close();
+    QTest::qWait(500);
+    EXPECT_EQ(notifications, 1);
+}
+
+size_t EntriesOf(const char* folder)
+{
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                             std::filesystem::directory_iterator()));
+}
+
+// The timers that fire while the program idles: a timer left running by a closed file shows.
+size_t TimersFiringWhileIdle()
+{
+    struct TimerWatch : QObject {
+        std::set<std::pair<QObject*, int>> seen;
+        bool eventFilter(QObject* receiver, QEvent* event) override
+        {
+            if (event->type() == QEvent::Timer)
+                seen.emplace(receiver, static_cast<QTimerEvent*>(event)->timerId());
+            return false;
+        }
+    } watch;
+    QCoreApplication::instance()->installEventFilter(&watch);
+    QTest::qWait(1500);
+    QCoreApplication::instance()->removeEventFilter(&watch);
+    return watch.seen.size();
+}
+
+TEST_F(QtMediaPlayerTest, ManyCyclesLeaveNoThreadFileOrTimerBehind)
+{
+    const std::string tone = MakeToneFile(folder.Path(), "cycle.wav", 2.0);
+    const auto cycle = [&] {
+        player->Open(tone);
+        player->Play();
+        QTest::qWait(10);
+        player->Stop();
+        player->Close();
+    };
+    // GStreamer keeps a fixed pool of threads once it has started; only growth is a leak.
+    for (int i = 0; i < 5; ++i)
+        cycle();
+    QTest::qWait(500);
+    const size_t threads = EntriesOf("/proc/self/task");
+    const size_t files = EntriesOf("/proc/self/fd");
+    const size_t timers = TimersFiringWhileIdle();
+    for (int i = 0; i < 200; ++i)
+        cycle();
+    QTest::qWait(500);
+    EXPECT_LE(EntriesOf("/proc/self/task"), threads);
+    EXPECT_LE(EntriesOf("/proc/self/fd"), files);
+    EXPECT_LE(TimersFiringWhileIdle(), timers);
+    EXPECT_EQ(notifications, 205);
+}
+
+} // namespace
