@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev libx11-dev libxcb1-dev libxcb-screensaver0-dev
-  libjpeg62-turbo-dev libgif-dev libmpg123-dev
+  libjpeg62-turbo-dev libgif-dev libexif-dev libmpg123-dev
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick openbox
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good sox lame dbus-daemon dbus-bin

@@ -45,6 +45,69 @@ def grey_jpeg(width, height, scan_bytes=None):
             + b"\xFF\xD9")
 
 
+# A baseline greyscale JPEG made of flat 8x8 blocks, each in its own grey. Every block has only a
+# DC coefficient (quantised by 1), which decodes to exactly 128 + DC / 8 at every scale the
+# decoder offers. DC differences are sent with twelve 4-bit codes, one per size category.
+
+def block_jpeg(greys, exif=b""):
+    """greys: rows of block greys, top row first; exif: the payload of an APP1 segment."""
+    height, width = 8 * len(greys), 8 * len(greys[0])
+    bits, previous = "", 0
+    for grey in (g for row in greys for g in row):
+        dc = 8 * (grey - 128)
+        diff, previous = dc - previous, dc
+        size = abs(diff).bit_length()
+        bits += format(size, "04b")
+        if size:
+            bits += format(diff if diff > 0 else diff + (1 << size) - 1, "0%db" % size)
+        bits += "0"  # end of block
+    bits += "1" * (-len(bits) % 8)
+    scan = bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8)).replace(b"\xFF", b"\xFF\x00")
+    dc_codes = bytes([0, 0, 0, 12] + [0] * 12) + bytes(range(12))
+    ac_codes = bytes([1] + [0] * 15) + b"\x00"
+    return (b"\xFF\xD8"
+            + (segment(0xE1, exif) if exif else b"")
+            + segment(0xDB, b"\x00" + b"\x01" * 64)
+            + segment(0xC0, struct.pack(">BHHB", 8, height, width, 1) + b"\x01\x11\x00")
+            + segment(0xC4, b"\x00" + dc_codes)
+            + segment(0xC4, b"\x10" + ac_codes)
+            + segment(0xDA, b"\x01\x01\x00\x00\x3F\x00")
+            + scan
+            + b"\xFF\xD9")
+
+
+def exif_orientation(value, big_endian):
+    """An EXIF block whose first directory holds only the orientation tag (0x0112, one SHORT)."""
+    order = ">" if big_endian else "<"
+    tiff = (b"MM" if big_endian else b"II") + struct.pack(order + "HI", 42, 8)
+    tiff += struct.pack(order + "H", 1) + struct.pack(order + "HHIHH", 0x0112, 3, 1, value, 0)
+    tiff += struct.pack(order + "I", 0)
+    return b"Exif\0\0" + tiff
+
+
+# Where the stored block (x, y) is seen once the picture is turned upright, for a picture w x h
+# blocks upright; the eight orientations as the EXIF standard numbers them.
+def upright_place(orientation, x, y, w, h):
+    return {1: (x, y), 2: (w - 1 - x, y), 3: (w - 1 - x, h - 1 - y), 4: (x, h - 1 - y),
+            5: (y, x), 6: (w - 1 - y, x), 7: (w - 1 - y, h - 1 - x), 8: (y, h - 1 - x)}[orientation]
+
+
+# The picture every orientation fixture shows once turned upright: 3 x 2 blocks, six greys.
+UPRIGHT_GREYS = [[20, 60, 100], [140, 180, 220]]
+
+
+def stored_greys(orientation):
+    """The blocks a camera stores for UPRIGHT_GREYS when it writes this orientation."""
+    h, w = len(UPRIGHT_GREYS), len(UPRIGHT_GREYS[0])
+    sw, sh = (h, w) if orientation >= 5 else (w, h)
+    stored = [[0] * sw for _ in range(sh)]
+    for y in range(sh):
+        for x in range(sw):
+            ux, uy = upright_place(orientation, x, y, w, h)
+            stored[y][x] = UPRIGHT_GREYS[uy][ux]
+    return stored
+
+
 # --- GIF --------------------------------------------------------------------------------------
 
 def lzw_literals(indexes, min_code_size):
@@ -162,6 +225,14 @@ def main():
     write(BAD, "corrupt.jpg", jpeg.replace(b"\xFF\xC0\x00\x0B\x08", b"\xFF\xC0\x00\x0B\x03", 1))
     write(BAD, "huge.jpg", grey_jpeg(30000, 30000, scan_bytes=b"\x00" * 16))
     write(BAD, "not-a-picture.jpg", b"This is plain text, not a picture.\n")
+    # The same upright picture stored in each of the eight orientations, in both byte orders.
+    for orientation in range(1, 9):
+        exif = exif_orientation(orientation, big_endian=orientation % 2 == 0)
+        write(GOOD, "orientation-%d.jpg" % orientation, block_jpeg(stored_greys(orientation), exif))
+    # An EXIF block whose directory offset points far beyond its end: read as upright.
+    hostile = exif_orientation(6, big_endian=False)
+    hostile = hostile[:10] + struct.pack("<I", 0xFFFFFFF0) + hostile[14:]
+    write(GOOD, "exif-bad-offset.jpg", block_jpeg(UPRIGHT_GREYS, hostile))
 
     # 4 x 3 frame, every pixel's index (x + y) % 4, index 0 transparent.
     plain = [(x + y) % 4 for y in range(3) for x in range(4)]
