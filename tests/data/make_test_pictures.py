@@ -7,7 +7,10 @@ built here byte by byte, so the expected pixels are the ones written below.
 Run it from anywhere; it rewrites both folders' files.
 """
 import pathlib
+import shutil
 import struct
+import subprocess
+import tempfile
 import zlib
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -218,6 +221,58 @@ def black_png(width, height):
             + chunk(b"IEND", b""))
 
 
+# --- TIFF -------------------------------------------------------------------------------------
+
+def tiff(width, height, pixels_rgb):
+    """A little-endian, uncompressed RGB TIFF with 8 bits a sample in one strip."""
+    entries = []
+    data_offset = 8 + 2 + 10 * 12 + 4
+    bits_offset, pixel_offset = data_offset, data_offset + 6
+
+    def entry(tag, kind, count, value):
+        packed = struct.pack("<H", value) + b"\0\0" if kind == 3 and count == 1 else struct.pack("<I", value)
+        entries.append(struct.pack("<HHI", tag, kind, count) + packed)
+
+    entry(256, 4, 1, width)            # ImageWidth
+    entry(257, 4, 1, height)           # ImageLength
+    entry(258, 3, 3, bits_offset)      # BitsPerSample, 8 8 8
+    entry(259, 3, 1, 1)                # Compression: none
+    entry(262, 3, 1, 2)                # PhotometricInterpretation: RGB
+    entry(273, 4, 1, pixel_offset)     # StripOffsets
+    entry(277, 3, 1, 3)                # SamplesPerPixel
+    entry(278, 4, 1, height)           # RowsPerStrip
+    entry(279, 4, 1, len(pixels_rgb))  # StripByteCounts
+    entry(284, 3, 1, 1)                # PlanarConfiguration: chunky
+    return (b"II*\0" + struct.pack("<I", 8) + struct.pack("<H", len(entries)) + b"".join(entries)
+            + struct.pack("<I", 0) + struct.pack("<HHH", 8, 8, 8) + pixels_rgb)
+
+
+# --- Formats written by their own encoders ----------------------------------------------------
+# WebP has no form simple enough to write by hand. Its fixtures are made by cwebp (Debian's
+# "webp" package) from a PNG written here, losslessly, so their pixels are still known exactly.
+# Without the encoder the committed files are kept as they are.
+
+def encoded_with(tool, arguments, png_bytes):
+    if shutil.which(tool) is None:
+        return None
+    with tempfile.TemporaryDirectory() as folder:
+        source, target = pathlib.Path(folder) / "in.png", pathlib.Path(folder) / "out"
+        source.write_bytes(png_bytes)
+        subprocess.run([tool, *arguments(str(source), str(target))], check=True, capture_output=True)
+        return target.read_bytes()
+
+
+def write_encoded(folder, name, tool, arguments, png_bytes):
+    data = encoded_with(tool, arguments, png_bytes)
+    if data is not None:
+        write(folder, name, data)
+    return (folder / name).read_bytes()
+
+
+def webp_lossless(source, target):
+    return ["-quiet", "-lossless", "-exact", source, "-o", target]
+
+
 def main():
     jpeg = grey_jpeg(64, 64)
     write(GOOD, "grey64.jpg", jpeg)
@@ -267,6 +322,25 @@ def main():
     write(BAD, "corrupt.png", png(2, 1, [bytes(8)], ihdr_crc=0x12345678))
     write(BAD, "huge.png", png(50000, 50000, [bytes(5)]))
     write(BAD, "giant-within-limits.png", black_png(20000, 20000))
+
+    # Red, green, blue; white, black, grey (10, 20, 30 as red, green, blue).
+    rgb = bytes([255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 10, 20, 30])
+    good_tiff = tiff(3, 2, rgb)
+    write(GOOD, "rgb.tif", good_tiff)
+    write(BAD, "truncated.tif", good_tiff[:len(good_tiff) - 10])
+    write(BAD, "corrupt.tif", good_tiff[:4] + struct.pack("<I", 0x7FFFFFF0) + good_tiff[8:])
+    write(BAD, "huge.tif", tiff(50000, 50000, rgb))
+
+    # Opaque red and blue at alpha 64, as rgba.png.
+    webp = write_encoded(GOOD, "rgba.webp", "cwebp", webp_lossless,
+                         png(2, 1, [bytes([255, 0, 0, 255, 0, 0, 255, 64])]))
+    write(BAD, "truncated.webp", webp[:len(webp) - 8])
+    # The lossless stream's signature byte (0x2F) damaged.
+    write(BAD, "corrupt.webp", webp[:20] + b"\x00" + webp[21:])
+    # An extended header announcing a 30000 x 30000 canvas in front of the small picture.
+    vp8x = b"VP8X" + struct.pack("<I", 10) + b"\x10\0\0\0" + (30000 - 1).to_bytes(3, "little") * 2
+    body = vp8x + webp[12:]
+    write(BAD, "huge.webp", b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WEBP" + body)
 
 
 if __name__ == "__main__":
