@@ -4,6 +4,14 @@
 // same thumbnail from the same file in the same run.
 //
 // Besides time, each benchmark reports the extra peak memory one load needs (counter peak_MB).
+//
+// Then real wallpapers: with IMAGESAVER_BENCH_WALLPAPERS=1 the pictures of Debian's
+// plasma-workspace-wallpapers and gnome-backgrounds packages are fetched with apt-get download
+// into the build folder (once) and each is fitted to 1920 x 1080 by `imagesaver-tool compose`
+// and by `vipsthumbnail --size 1920x1080`, both as child processes. Per file the table gives
+// the tool's time and peak memory as ratios to vipsthumbnail's (best of three runs each; peak
+// memory from wait4). IMAGESAVER_BENCH_TOOL names another imagesaver-tool to measure, such as
+// a build from before a change.
 
 #include "show/readers/JpegReader.h"
 #include "show/readers/Resample.h"
@@ -13,14 +21,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <malloc.h>
 #include <spawn.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -154,22 +167,41 @@ std::string FindOnPath(const std::string& program)
     return {};
 }
 
-// Runs the peer tool once; returns its peak resident memory in megabytes.
-double RunThumbnailer(std::string tool, const std::filesystem::path& output)
+struct ChildRun {
+    bool succeeded = false;
+    double seconds = 0;
+    double peakMegabytes = 0;
+};
+
+// Runs a program to its end, its output thrown away; its wall time and peak resident memory.
+ChildRun RunChild(std::vector<std::string> args)
 {
-    std::string input = PictureFile().string();
-    std::string out = output.string();
-    std::string size = "1920x1080";
-    std::string sizeSwitch = "--size";
-    std::string outputSwitch = "-o";
-    char* argv[] = {tool.data(), input.data(), sizeSwitch.data(), size.data(), outputSwitch.data(), out.data(), nullptr};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
-    if (posix_spawn(&child, tool.c_str(), nullptr, nullptr, argv, environ) != 0)
-        return -1;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return {};
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, elapsed.count(),
+            static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+std::vector<std::string> ThumbnailerCall(const std::string& tool, const std::filesystem::path& input,
+                                         const std::filesystem::path& output)
+{
+    return {tool, input.string(), "--size", "1920x1080", "-o", output.string()};
 }
 
 void BM_VipsThumbnail(benchmark::State& state)
@@ -184,12 +216,129 @@ void BM_VipsThumbnail(benchmark::State& state)
     const auto output = PictureFile().parent_path() / "thumbnail.jpg";
     double peak = 0;
     for (auto _ : state)
-        peak = RunThumbnailer(tool, output);
+        peak = RunChild(ThumbnailerCall(tool, PictureFile(), output)).peakMegabytes;
     // The whole tool's peak, not an increase: it starts from nothing.
     state.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_VipsThumbnail)->Name("LoadFitted/vipsthumbnail")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// --- Real wallpapers against vipsthumbnail -------------------------------------------------------
+
+constexpr const char* kWallpaperPackages[] = {"plasma-workspace-wallpapers", "gnome-backgrounds"};
+constexpr int kRunsPerFile = 3;
+
+bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// Downloads and unpacks the packages once; later runs reuse the folder.
+bool FetchWallpapers(const std::filesystem::path& folder)
+{
+    const auto unpacked = folder / "root";
+    if (std::filesystem::exists(unpacked))
+        return true;
+    std::filesystem::create_directories(folder);
+    std::string command = "cd '" + folder.string() + "' && apt-get download -q";
+    for (const char* package : kWallpaperPackages)
+        command += std::string(" ") + package;
+    command += " >/dev/null && for deb in *.deb; do dpkg-deb -x \"$deb\" root || exit 1; done";
+    return Run(command);
+}
+
+bool IsPictureFile(const std::filesystem::path& file)
+{
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".jpg" || extension == ".jpeg" || extension == ".png" || extension == ".webp";
+}
+
+std::vector<std::filesystem::path> PicturesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    // The packages link one picture under several sizes' names; each file is measured once.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (!entry.is_symlink() && entry.is_regular_file() && IsPictureFile(entry.path()))
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The fastest of a few runs (the machine may be busy with other work) and the largest peak.
+ChildRun BestOf(const std::vector<std::string>& call)
+{
+    ChildRun best;
+    for (int i = 0; i < kRunsPerFile; ++i) {
+        const ChildRun run = RunChild(call);
+        if (!run.succeeded)
+            return run;
+        best.seconds = i == 0 ? run.seconds : std::min(best.seconds, run.seconds);
+        best.peakMegabytes = std::max(best.peakMegabytes, run.peakMegabytes);
+        best.succeeded = true;
+    }
+    return best;
+}
+
+std::string ToolToMeasure()
+{
+    const char* chosen = std::getenv("IMAGESAVER_BENCH_TOOL");
+    return chosen != nullptr && *chosen != '\0' ? chosen : IMAGESAVER_TOOL_PATH;
+}
+
+void CompareOnWallpapers()
+{
+    const char* asked = std::getenv("IMAGESAVER_BENCH_WALLPAPERS");
+    if (asked == nullptr || std::string(asked) != "1") {
+        std::cout << "\nWallpapers: set IMAGESAVER_BENCH_WALLPAPERS=1 to fetch Debian's wallpaper packages "
+                     "and compare with vipsthumbnail.\n";
+        return;
+    }
+    const std::string vips = FindOnPath("vipsthumbnail");
+    const std::filesystem::path folder = IMAGESAVER_BENCH_WALLPAPER_DIR;
+    if (vips.empty() || !FetchWallpapers(folder)) {
+        std::cout << "\nWallpapers: " << (vips.empty() ? "vipsthumbnail is not installed" : "fetching failed")
+                  << "\n";
+        return;
+    }
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string tool = ToolToMeasure();
+    const auto ours = folder / "composed.bmp";
+    const auto theirs = folder / "thumbnail.v";
+    std::cout << "\nFitting to 1920x1080: " << tool << " compose against vipsthumbnail\n"
+              << "time_s  vips_s  time_ratio  peak_MB  vips_MB  peak_ratio  file\n"
+              << std::fixed;
+    int overGoal = 0;
+    int unread = 0;
+    for (const auto& file : PicturesIn(folder / "root")) {
+        const std::string name = std::filesystem::relative(file, folder / "root").string();
+        const ChildRun peer = BestOf(ThumbnailerCall(vips, file, theirs));
+        const ChildRun run = BestOf({tool, "compose", "--screen", "1920x1080", "--fit", file.string(),
+                                     "--out", ours.string()});
+        if (!run.succeeded || !peer.succeeded) {
+            ++unread;
+            std::cout << (run.succeeded ? "vipsthumbnail failed: " : "not read: ") << name << '\n';
+            continue;
+        }
+        const double timeRatio = run.seconds / peer.seconds;
+        const double peakRatio = run.peakMegabytes / peer.peakMegabytes;
+        overGoal += timeRatio > 1.0 || peakRatio > 1.0;
+        std::cout << std::setprecision(3) << std::setw(6) << run.seconds << "  " << std::setw(6) << peer.seconds
+                  << "  " << std::setprecision(2) << std::setw(10) << timeRatio << "  " << std::setprecision(0)
+                  << std::setw(7) << run.peakMegabytes << "  " << std::setw(7) << peer.peakMegabytes << "  "
+                  << std::setprecision(2) << std::setw(10) << peakRatio << "  " << name << std::endl;
+    }
+    std::cout << overGoal << " files above the goal of 1.0 in time or memory, " << unread << " not read\n";
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+// The wallpapers come first: a child started by posix_spawn reports in ru_maxrss at least the
+// peak this process had reached, so the children must be measured while it is still small.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    CompareOnWallpapers();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -51,6 +51,10 @@ void Read(std::span<const uint8_t> bytes)
         LoadGeneric(bytes, ".bmp");
     else if (StartsWith(bytes, std::string_view("\0\0\1\0", 4)))
         LoadGeneric(bytes, ".ico");
+    else if (StartsWith(bytes, "RIFF"))
+        LoadGeneric(bytes, ".webp");
+    else if (StartsWith(bytes, std::string_view("II*\0", 4)) || StartsWith(bytes, std::string_view("MM\0*", 4)))
+        LoadGeneric(bytes, ".tif");
     else
         LoadGeneric(bytes, ".png");
 }

@@ -6,13 +6,16 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-multimedia-dev libx11-dev libxcb1-dev libxcb-screensaver0-dev
-  libjpeg62-turbo-dev libgif-dev libmpg123-dev mpg123
+  qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libx11-dev libxcb1-dev libxcb-screensaver0-dev
+  libjpeg62-turbo-dev libgif-dev libexif-dev libmpg123-dev mpg123
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick openbox
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good sox lame dbus-daemon dbus-bin
   dpkg-dev file man-db groff-base desktop-file-utils libxml2-utils
 )
+
+# The WebP fixtures in tests/data were made with cwebp (package webp); tests/data/make_test_pictures.py
+# remakes them when it is installed, and keeps the committed files when it is not.
 
 missing=()
 for package in "${packages[@]}"; do

@@ -12,7 +12,8 @@ namespace {
 constexpr std::string_view kUrlMarker = "://";
 constexpr std::string_view kEscapedEquals = "**";
 constexpr std::string_view kSampleFolder = "sample";
-constexpr std::string_view kPictureMasks[] = {"*.jpg", "*.gif", "*.bmp"};
+// The show's own formats first, in their old order, then the ones today's cameras and phones write.
+constexpr std::string_view kPictureMasks[] = {"*.jpg", "*.gif", "*.bmp", "*.webp", "*.tif", "*.tiff"};
 constexpr std::string_view kShortcutMask = "*.url";
 
 std::string Unescape(std::string_view entry)

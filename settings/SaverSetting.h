@@ -105,4 +105,5 @@ struct TSaverSetting {
     std::string Website;
     std::string ScrEmail;
     bool MediaPlayerMp3{};
+    bool AutoRotate{};
 };

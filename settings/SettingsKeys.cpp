@@ -18,7 +18,7 @@ constexpr TSettingKey NoKey(std::string_view field, TSettingField member)
     return {field, member, {}, {}, None, 0, 0};
 }
 
-const std::array<TSettingKey, 84> kKeys = {{
+const std::array<TSettingKey, 85> kKeys = {{
     NoKey("Pictures", &S::Pictures),
     {"StretchImage", &S::StretchImage, Set, "StetchImage", false, 1, 1},
     {"RandomImage", &S::RandomImage, Set, "RandomImage", true, 2, 2},
@@ -103,6 +103,9 @@ const std::array<TSettingKey, 84> kKeys = {{
     {"Website", &S::Website, Set, "Website", ""sv, 14, 0},
     {"ScrEmail", &S::ScrEmail, Set, "ScrEmail", ""sv, 15, 0},
     {"MediaPlayerMp3", &S::MediaPlayerMp3, Set, "MediaPlayerMp3", false, 77, 74},
+    // Photos are turned upright as their camera says; a show that wants the stored pixels
+    // clears this.
+    {"AutoRotate", &S::AutoRotate, Set, "AutoRotate", true, 78, 75},
 }};
 
 } // namespace

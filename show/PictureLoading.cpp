@@ -32,11 +32,11 @@ platform::PictureLimits LimitsBeside(const platform::PictureSource& source, std:
 // Reads a JPEG picture. When `fitScreen` is given and fitting the picture to it will shrink it,
 // the decoder itself scales down by up to 1/8 and the rest is averaged to the fitted size: the
 // result is what decoding at full size and then fitting would give, at a fraction of the time
-// and memory.
+// and memory. A picture turned upright is fitted by its upright size.
 gfx::Bitmap ReadJpegFitting(const platform::PictureSource& source, std::optional<TPictureSize> fitScreen,
-                            const platform::PictureLimits& limits)
+                            const platform::PictureLimits& limits, TExifRotation rotation)
 {
-    TJpegReader reader(source, limits);
+    TJpegReader reader(source, limits, rotation);
     const TPictureSize full{reader.Width(), reader.Height()};
     const std::optional<TPictureSize> fitted =
         fitScreen ? FittedPictureSize(full, *fitScreen, false) : std::nullopt;
@@ -67,7 +67,8 @@ void TCustomVeskoscreen::LoadIntoHolder(TPicture& holder, const platform::Pictur
     // picture that a transition brings in and completes, and the slideshow goes on.
     if (!holder.HasGraphic())
         holder.SetBitmap(gfx::Bitmap());
-    holder.SetBitmap(jpeg ? ReadJpegFitting(source, fitScreen, limits) : ReadGif(source, color_, limits));
+    const TExifRotation rotation = AutoRotate ? TExifRotation::apply : TExifRotation::ignore;
+    holder.SetBitmap(jpeg ? ReadJpegFitting(source, fitScreen, limits, rotation) : ReadGif(source, color_, limits));
 }
 
 // The generic loader draws the picture onto Color itself, so transparent parts of icons and

@@ -207,6 +207,8 @@ public:
     // Composition settings and state, written directly by the picture loader and the runner.
     gfx::Rect PictureRect;
     bool ComposeScreen = true;
+    // A JPEG is turned upright as its EXIF orientation says, before it is fitted or captioned.
+    bool AutoRotate = true;
     bool FitToScreen = false;
     bool StretchImage = false;
     std::unique_ptr<TPicture> LastPicture;

@@ -78,6 +78,7 @@ void TRunVeskoscreen::ApplySettings()
 {
     UseMediaPlayerForMp3 = Settings.MediaPlayerMp3;
     ShowComponent.StretchImage = Settings.StretchImage;
+    ShowComponent.AutoRotate = Settings.AutoRotate;
     ShowComponent.SetColor(static_cast<gfx::ColorRef>(Settings.BackgroundColor));
     ApplySpeed();
     // The number is kept as the file holds it: one that no placement names puts the caption at

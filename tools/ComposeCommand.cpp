@@ -32,6 +32,7 @@ struct ComposeOptions {
     std::optional<TPictureSize> screen;
     bool fit = false;
     bool enlarge = false;
+    bool storedOrientation = false;
     bool padToClient = false;
     bool randomPosition = false;
     std::optional<uint64_t> seed;
@@ -52,6 +53,7 @@ struct ComposeOptions {
 int ComposeUsage()
 {
     std::cerr << "usage: imagesaver-tool compose --screen WxH [--fit] [--enlarge] [--pad-to-client]\n"
+                 "         [--no-auto-rotate]\n"
                  "         [--random-position] [--seed K] [--color N] [--bg-image FILE --bg-mode 1|2]\n"
                  "         [--caption TEXT --caption-position N [--caption-x X --caption-y Y]\n"
                  "          [--font FACE] [--font-size PT] [--font-color N]] FILE... [--out OUT]\n"
@@ -146,6 +148,7 @@ const std::map<std::string, bool ComposeOptions::*>& FlagOptions()
     static const std::map<std::string, bool ComposeOptions::*> flags = {
         {"--fit", &ComposeOptions::fit},
         {"--enlarge", &ComposeOptions::enlarge},
+        {"--no-auto-rotate", &ComposeOptions::storedOrientation},
         {"--pad-to-client", &ComposeOptions::padToClient},
         {"--random-position", &ComposeOptions::randomPosition},
     };
@@ -185,6 +188,7 @@ void ApplyComposition(TVeskoscreen& screen, const ComposeOptions& options)
         screen.SetColor(*options.color);
     screen.FitToScreen = options.fit;
     screen.StretchImage = options.enlarge;
+    screen.AutoRotate = !options.storedOrientation;
     screen.PadToClient = options.padToClient;
     screen.RandomPosition = options.randomPosition;
     screen.CaptionText = options.caption;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -109,6 +110,8 @@ struct TJpegReader::Session {
     jpeg_progress_mgr progress{};
     jpeg_decompress_struct info{};
     platform::PictureLimits limits;
+    TExifRotation rotation = TExifRotation::ignore;
+    TOrientation orientation = kUpright;
     bool decoded = false;
 
     Session()
@@ -137,10 +140,25 @@ struct TJpegReader::Session {
         Run([&] {
             jpeg_create_decompress(&info);
             setSource();
+            if (rotation == TExifRotation::apply)
+                jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
             jpeg_read_header(&info, TRUE);
         });
         info.progress = &progress;
         platform::CheckPictureSize(info.image_width, info.image_height, limits);
+        orientation = ReadOrientation();
+    }
+
+    // The first APP1 segment that holds an EXIF block decides; an XMP packet may share the
+    // marker number.
+    TOrientation ReadOrientation() const
+    {
+        for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next) {
+            const std::span<const uint8_t> payload(marker->data, marker->data_length);
+            if (marker->marker == JPEG_APP0 + 1 && IsExifBlock(payload))
+                return OrientationFromExif(payload);
+        }
+        return kUpright;
     }
 
     // The strongest of the decoder's own reductions that still gives minWidth x minHeight.
@@ -164,7 +182,7 @@ struct TJpegReader::Session {
         ChooseScale(minWidth, minHeight);
         const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
         info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
-        LimitDecoderMemory(cmyk);
+        LimitDecoderMemory(cmyk, orientation != kUpright);
         Run([&] { jpeg_start_decompress(&info); });
         gfx::Bitmap bitmap(static_cast<int32_t>(info.output_width),
                            static_cast<int32_t>(info.output_height));
@@ -183,11 +201,12 @@ struct TJpegReader::Session {
     // memory allowed. A baseline file needs little, but a progressive one keeps the
     // coefficients of the whole picture at full size, whatever the reduction: beyond its
     // share the decoder fails instead of allocating. The output size is the one ChooseScale
-    // settled on.
-    void LimitDecoderMemory(bool cmyk)
+    // settled on. Turning the result upright holds it twice.
+    void LimitDecoderMemory(bool cmyk, bool turned)
     {
         const int64_t width = info.output_width;
-        const int64_t resultBytes = platform::BitmapBytes(width, info.output_height) + (cmyk ? width * 4 : 0);
+        const int64_t resultBytes = platform::BitmapBytes(width, info.output_height) * (turned ? 2 : 1) +
+                                    (cmyk ? width * 4 : 0);
         platform::CheckPictureMemory(resultBytes, limits);
         info.mem->max_memory_to_use = static_cast<long>(limits.maxBytes - resultBytes);
     }
@@ -217,10 +236,12 @@ struct TJpegReader::Session {
     }
 };
 
-TJpegReader::TJpegReader(const platform::PictureSource& source, const platform::PictureLimits& limits)
+TJpegReader::TJpegReader(const platform::PictureSource& source, const platform::PictureLimits& limits,
+                         TExifRotation rotation)
     : session_(std::make_unique<Session>())
 {
     session_->limits = limits;
+    session_->rotation = rotation;
     if (const auto* bytes = std::get_if<std::span<const uint8_t>>(&source)) {
         session_->Open([&] { jpeg_mem_src(&session_->info, bytes->data(), bytes->size()); });
         return;
@@ -234,15 +255,27 @@ TJpegReader::TJpegReader(const platform::PictureSource& source, const platform::
 
 TJpegReader::~TJpegReader() = default;
 
-int32_t TJpegReader::Width() const { return static_cast<int32_t>(session_->info.image_width); }
+int32_t TJpegReader::Width() const
+{
+    const jpeg_decompress_struct& info = session_->info;
+    return static_cast<int32_t>(SwapsSides(Orientation()) ? info.image_height : info.image_width);
+}
 
-int32_t TJpegReader::Height() const { return static_cast<int32_t>(session_->info.image_height); }
+int32_t TJpegReader::Height() const
+{
+    const jpeg_decompress_struct& info = session_->info;
+    return static_cast<int32_t>(SwapsSides(Orientation()) ? info.image_width : info.image_height);
+}
+
+TOrientation TJpegReader::Orientation() const { return session_->orientation; }
 
 gfx::Bitmap TJpegReader::Decode() { return DecodeAtLeast(Width(), Height()); }
 
 gfx::Bitmap TJpegReader::DecodeAtLeast(int32_t minWidth, int32_t minHeight)
 {
-    return session_->Decode(minWidth, minHeight);
+    if (SwapsSides(Orientation()))
+        std::swap(minWidth, minHeight);
+    return Upright(session_->Decode(minWidth, minHeight), Orientation());
 }
 
 gfx::Bitmap ReadJpeg(const platform::PictureSource& source, const platform::PictureLimits& limits)

@@ -7,7 +7,10 @@ built here byte by byte, so the expected pixels are the ones written below.
 Run it from anywhere; it rewrites both folders' files.
 """
 import pathlib
+import shutil
 import struct
+import subprocess
+import tempfile
 import zlib
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -43,6 +46,69 @@ def grey_jpeg(width, height, scan_bytes=None):
             + segment(0xDA, b"\x01\x01\x00\x00\x3F\x00")
             + (scan if scan_bytes is None else scan_bytes)
             + b"\xFF\xD9")
+
+
+# A baseline greyscale JPEG made of flat 8x8 blocks, each in its own grey. Every block has only a
+# DC coefficient (quantised by 1), which decodes to exactly 128 + DC / 8 at every scale the
+# decoder offers. DC differences are sent with twelve 4-bit codes, one per size category.
+
+def block_jpeg(greys, exif=b""):
+    """greys: rows of block greys, top row first; exif: the payload of an APP1 segment."""
+    height, width = 8 * len(greys), 8 * len(greys[0])
+    bits, previous = "", 0
+    for grey in (g for row in greys for g in row):
+        dc = 8 * (grey - 128)
+        diff, previous = dc - previous, dc
+        size = abs(diff).bit_length()
+        bits += format(size, "04b")
+        if size:
+            bits += format(diff if diff > 0 else diff + (1 << size) - 1, "0%db" % size)
+        bits += "0"  # end of block
+    bits += "1" * (-len(bits) % 8)
+    scan = bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8)).replace(b"\xFF", b"\xFF\x00")
+    dc_codes = bytes([0, 0, 0, 12] + [0] * 12) + bytes(range(12))
+    ac_codes = bytes([1] + [0] * 15) + b"\x00"
+    return (b"\xFF\xD8"
+            + (segment(0xE1, exif) if exif else b"")
+            + segment(0xDB, b"\x00" + b"\x01" * 64)
+            + segment(0xC0, struct.pack(">BHHB", 8, height, width, 1) + b"\x01\x11\x00")
+            + segment(0xC4, b"\x00" + dc_codes)
+            + segment(0xC4, b"\x10" + ac_codes)
+            + segment(0xDA, b"\x01\x01\x00\x00\x3F\x00")
+            + scan
+            + b"\xFF\xD9")
+
+
+def exif_orientation(value, big_endian):
+    """An EXIF block whose first directory holds only the orientation tag (0x0112, one SHORT)."""
+    order = ">" if big_endian else "<"
+    tiff = (b"MM" if big_endian else b"II") + struct.pack(order + "HI", 42, 8)
+    tiff += struct.pack(order + "H", 1) + struct.pack(order + "HHIHH", 0x0112, 3, 1, value, 0)
+    tiff += struct.pack(order + "I", 0)
+    return b"Exif\0\0" + tiff
+
+
+# Where the stored block (x, y) is seen once the picture is turned upright, for a picture w x h
+# blocks upright; the eight orientations as the EXIF standard numbers them.
+def upright_place(orientation, x, y, w, h):
+    return {1: (x, y), 2: (w - 1 - x, y), 3: (w - 1 - x, h - 1 - y), 4: (x, h - 1 - y),
+            5: (y, x), 6: (w - 1 - y, x), 7: (w - 1 - y, h - 1 - x), 8: (y, h - 1 - x)}[orientation]
+
+
+# The picture every orientation fixture shows once turned upright: 3 x 2 blocks, six greys.
+UPRIGHT_GREYS = [[20, 60, 100], [140, 180, 220]]
+
+
+def stored_greys(orientation):
+    """The blocks a camera stores for UPRIGHT_GREYS when it writes this orientation."""
+    h, w = len(UPRIGHT_GREYS), len(UPRIGHT_GREYS[0])
+    sw, sh = (h, w) if orientation >= 5 else (w, h)
+    stored = [[0] * sw for _ in range(sh)]
+    for y in range(sh):
+        for x in range(sw):
+            ux, uy = upright_place(orientation, x, y, w, h)
+            stored[y][x] = UPRIGHT_GREYS[uy][ux]
+    return stored
 
 
 # --- GIF --------------------------------------------------------------------------------------
@@ -155,6 +221,58 @@ def black_png(width, height):
             + chunk(b"IEND", b""))
 
 
+# --- TIFF -------------------------------------------------------------------------------------
+
+def tiff(width, height, pixels_rgb):
+    """A little-endian, uncompressed RGB TIFF with 8 bits a sample in one strip."""
+    entries = []
+    data_offset = 8 + 2 + 10 * 12 + 4
+    bits_offset, pixel_offset = data_offset, data_offset + 6
+
+    def entry(tag, kind, count, value):
+        packed = struct.pack("<H", value) + b"\0\0" if kind == 3 and count == 1 else struct.pack("<I", value)
+        entries.append(struct.pack("<HHI", tag, kind, count) + packed)
+
+    entry(256, 4, 1, width)            # ImageWidth
+    entry(257, 4, 1, height)           # ImageLength
+    entry(258, 3, 3, bits_offset)      # BitsPerSample, 8 8 8
+    entry(259, 3, 1, 1)                # Compression: none
+    entry(262, 3, 1, 2)                # PhotometricInterpretation: RGB
+    entry(273, 4, 1, pixel_offset)     # StripOffsets
+    entry(277, 3, 1, 3)                # SamplesPerPixel
+    entry(278, 4, 1, height)           # RowsPerStrip
+    entry(279, 4, 1, len(pixels_rgb))  # StripByteCounts
+    entry(284, 3, 1, 1)                # PlanarConfiguration: chunky
+    return (b"II*\0" + struct.pack("<I", 8) + struct.pack("<H", len(entries)) + b"".join(entries)
+            + struct.pack("<I", 0) + struct.pack("<HHH", 8, 8, 8) + pixels_rgb)
+
+
+# --- Formats written by their own encoders ----------------------------------------------------
+# WebP has no form simple enough to write by hand. Its fixtures are made by cwebp (Debian's
+# "webp" package) from a PNG written here, losslessly, so their pixels are still known exactly.
+# Without the encoder the committed files are kept as they are.
+
+def encoded_with(tool, arguments, png_bytes):
+    if shutil.which(tool) is None:
+        return None
+    with tempfile.TemporaryDirectory() as folder:
+        source, target = pathlib.Path(folder) / "in.png", pathlib.Path(folder) / "out"
+        source.write_bytes(png_bytes)
+        subprocess.run([tool, *arguments(str(source), str(target))], check=True, capture_output=True)
+        return target.read_bytes()
+
+
+def write_encoded(folder, name, tool, arguments, png_bytes):
+    data = encoded_with(tool, arguments, png_bytes)
+    if data is not None:
+        write(folder, name, data)
+    return (folder / name).read_bytes()
+
+
+def webp_lossless(source, target):
+    return ["-quiet", "-lossless", "-exact", source, "-o", target]
+
+
 def main():
     jpeg = grey_jpeg(64, 64)
     write(GOOD, "grey64.jpg", jpeg)
@@ -162,6 +280,14 @@ def main():
     write(BAD, "corrupt.jpg", jpeg.replace(b"\xFF\xC0\x00\x0B\x08", b"\xFF\xC0\x00\x0B\x03", 1))
     write(BAD, "huge.jpg", grey_jpeg(30000, 30000, scan_bytes=b"\x00" * 16))
     write(BAD, "not-a-picture.jpg", b"This is plain text, not a picture.\n")
+    # The same upright picture stored in each of the eight orientations, in both byte orders.
+    for orientation in range(1, 9):
+        exif = exif_orientation(orientation, big_endian=orientation % 2 == 0)
+        write(GOOD, "orientation-%d.jpg" % orientation, block_jpeg(stored_greys(orientation), exif))
+    # An EXIF block whose directory offset points far beyond its end: read as upright.
+    hostile = exif_orientation(6, big_endian=False)
+    hostile = hostile[:10] + struct.pack("<I", 0xFFFFFFF0) + hostile[14:]
+    write(GOOD, "exif-bad-offset.jpg", block_jpeg(UPRIGHT_GREYS, hostile))
 
     # 4 x 3 frame, every pixel's index (x + y) % 4, index 0 transparent.
     plain = [(x + y) % 4 for y in range(3) for x in range(4)]
@@ -196,6 +322,25 @@ def main():
     write(BAD, "corrupt.png", png(2, 1, [bytes(8)], ihdr_crc=0x12345678))
     write(BAD, "huge.png", png(50000, 50000, [bytes(5)]))
     write(BAD, "giant-within-limits.png", black_png(20000, 20000))
+
+    # Red, green, blue; white, black, grey (10, 20, 30 as red, green, blue).
+    rgb = bytes([255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 10, 20, 30])
+    good_tiff = tiff(3, 2, rgb)
+    write(GOOD, "rgb.tif", good_tiff)
+    write(BAD, "truncated.tif", good_tiff[:len(good_tiff) - 10])
+    write(BAD, "corrupt.tif", good_tiff[:4] + struct.pack("<I", 0x7FFFFFF0) + good_tiff[8:])
+    write(BAD, "huge.tif", tiff(50000, 50000, rgb))
+
+    # Opaque red and blue at alpha 64, as rgba.png.
+    webp = write_encoded(GOOD, "rgba.webp", "cwebp", webp_lossless,
+                         png(2, 1, [bytes([255, 0, 0, 255, 0, 0, 255, 64])]))
+    write(BAD, "truncated.webp", webp[:len(webp) - 8])
+    # The lossless stream's signature byte (0x2F) damaged.
+    write(BAD, "corrupt.webp", webp[:20] + b"\x00" + webp[21:])
+    # An extended header announcing a 30000 x 30000 canvas in front of the small picture.
+    vp8x = b"VP8X" + struct.pack("<I", 10) + b"\x10\0\0\0" + (30000 - 1).to_bytes(3, "little") * 2
+    body = vp8x + webp[12:]
+    write(BAD, "huge.webp", b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WEBP" + body)
 
 
 if __name__ == "__main__":

@@ -27,6 +27,9 @@ protected:
         folder.Write("pics/a.gif", "x");
         folder.Write("pics/c.bmp", "x");
         folder.Write("pics/d.png", "x");
+        folder.Write("pics/e.webp", "x");
+        folder.Write("pics/f.TIF", "x");
+        folder.Write("pics/g.tiff", "x");
         folder.Write("pics/A.jpg", "x");
         std::filesystem::create_directories(folder.Path() / "pics" / "sub.jpg");
         folder.Write("a=b.jpg", "x");
@@ -84,7 +87,8 @@ TEST_F(MediaListsTest, EntriesResolveInOrder)
 TEST_F(MediaListsTest, PictureFoldersExpandByTypeThenName)
 {
     Load("[Pictures]\n" + pics + "=1\n" + pics + "=1\n" + pics + "c.bmp=1\n" + show + "beside.jpg=0\nC:\\Old\\beside.jpg=1\n");
-    const TStringList expected = {pics + "A.jpg", pics + "b.JPG", pics + "a.gif", pics + "c.bmp", pics + "c.bmp",
+    const TStringList expected = {pics + "A.jpg",  pics + "b.JPG", pics + "a.gif",  pics + "c.bmp",
+                                  pics + "e.webp", pics + "f.TIF", pics + "g.tiff", pics + "c.bmp",
                                   show + "beside.jpg"};
     EXPECT_EQ(Settings.Pictures, expected);
 }
@@ -94,7 +98,8 @@ TEST_F(MediaListsTest, FolderPicturesSkipPathsAlreadyListedIgnoringCase)
     // a.JPG names the same picture as A.jpg for a Windows file system; c.bmp was listed by name.
     folder.Write("pics/a.JPG", "x");
     Load("[Pictures]\n" + pics + "c.bmp=1\n" + pics + "=1\n" + pics + "=1\n");
-    const TStringList expected = {pics + "c.bmp", pics + "A.jpg", pics + "b.JPG", pics + "a.gif"};
+    const TStringList expected = {pics + "c.bmp", pics + "A.jpg", pics + "b.JPG", pics + "a.gif",
+                                  pics + "e.webp", pics + "f.TIF", pics + "g.tiff"};
     EXPECT_EQ(Settings.Pictures, expected);
 }
 

@@ -55,7 +55,7 @@ std::string ExpectedDefaults(const std::string& exeFolder)
            "Build_AddPassword=0\nBuild_AddNagWindow=0\nNoUserSetting=0\nTempImageFile=" + exeFolder +
            "tempimagefile\nBack_Mode_UseColor=1\nBack_Image_UseTiled=1\nBack_Image_Filename=\n"
            "Back_Image_Path=C:\\Program Files\\kelvane\\Screensaver\\background\\\nAuthor=\nWebsite=\n"
-           "ScrEmail=\nMediaPlayerMp3=0\n";
+           "ScrEmail=\nMediaPlayerMp3=0\nAutoRotate=1\n";
 }
 
 } // namespace
@@ -80,7 +80,7 @@ TEST_F(SettingsTest, GarbageGivesTheDefaults)
 TEST_F(SettingsTest, ReadsEveryKindOfValue)
 {
     LoadShow("[Set]\r\nStetchImage=1\r\nImageInterval=$10\r\nBackgroundColor=0x0000FF\r\nScrName=\"Sea\"\r\n"
-             "MediaPlayerMp3=5\r\nBack_Image_Path=D:\\bg\\\r\n[Caption]\r\nFontName=Arial\r\nX=-4\r\n");
+             "MediaPlayerMp3=5\r\nAutoRotate=0\r\nBack_Image_Path=D:\\bg\\\r\n[Caption]\r\nFontName=Arial\r\nX=-4\r\n");
     EXPECT_TRUE(Settings.StretchImage);
     EXPECT_EQ(Settings.ImageInterval, 16);
     EXPECT_EQ(Settings.BackgroundColor, 255);
@@ -90,6 +90,7 @@ TEST_F(SettingsTest, ReadsEveryKindOfValue)
     EXPECT_EQ(Settings.Back_Image_Path, "D:\\bg\\");
     EXPECT_TRUE(Settings.MediaPlayerMp3);
     EXPECT_TRUE(UseMediaPlayerForMp3);
+    EXPECT_FALSE(Settings.AutoRotate);
 }
 
 TEST_F(SettingsTest, TransitionKeysOnlySwitchStylesOff)
@@ -251,7 +252,8 @@ TEST_F(SettingsTest, WriteSettingsOnAnEmptyFileWritesEveryKeyInItsOrder)
         "nagText=\r\nIconFile=\r\nImageEncrypt=0\r\nHideKelvaneText=0\r\nBuild_NotCreateIcons=0\r\n"
         "Build_DisableSetupPrompt=0\r\nBuild_AddPassword=0\r\nBuild_AddNagWindow=0\r\nNoUserSetting=0\r\n"
         "Back_Mode_UseColor=1\r\nBack_Image_UseTiled=1\r\nBack_Image_Filename=\r\n"
-        "Back_Image_Path=C:\\Program Files\\kelvane\\Screensaver\\background\\\r\nMediaPlayerMp3=0\r\n";
+        "Back_Image_Path=C:\\Program Files\\kelvane\\Screensaver\\background\\\r\nMediaPlayerMp3=0\r\n"
+        "AutoRotate=1\r\n";
     const std::string captionKeys =
         "ForceHide=0\r\nPosition=0\r\nX=10\r\nY=10\r\nFontName=MS Sans Serif\r\nFontSize=9\r\n"
         "FontColor=16777215\r\nFontBold=0\r\nFontItalic=0\r\nFontUnderline=0\r\nFontStrikeout=0\r\n";

@@ -24,7 +24,7 @@ constexpr gfx::ColorRef kColor = gfx::MakeColor(10, 20, 30);
 constexpr gfx::ColorRef kInk = gfx::MakeColor(200, 40, 60);
 constexpr gfx::ColorRef kCaptionInk = gfx::MakeColor(250, 250, 250);
 
-std::filesystem::path TestPicture(const char* name)
+std::filesystem::path TestPicture(const std::string& name)
 {
     return std::filesystem::path(IMAGESAVER_TEST_DATA_DIR) / "pictures" / name;
 }
@@ -334,6 +334,75 @@ TEST_F(PictureLoadingTest, FitToScreenScalesTheLoadedPicture)
     screen.StretchImage = true;
     LoadSized(640, 480);
     EXPECT_EQ(PictureSize(), (TPictureSize{1024, 768}));
+}
+
+// --- Turning photos upright ---------------------------------------------------------------------
+
+// The picture every orientation fixture shows once upright: 3 x 2 blocks of 8 x 8 pixels, each
+// block in one grey.
+constexpr uint8_t kUprightGreys[2][3] = {{20, 60, 100}, {140, 180, 220}};
+
+// Expects `bitmap` to be the upright picture with blocks of `block` x `block` pixels.
+void ExpectUprightBlocks(const gfx::Bitmap& bitmap, int32_t block)
+{
+    ASSERT_EQ(bitmap.Width(), 3 * block);
+    ASSERT_EQ(bitmap.Height(), 2 * block);
+    for (int32_t y = 0; y < bitmap.Height(); ++y)
+        for (int32_t x = 0; x < bitmap.Width(); ++x) {
+            const uint8_t grey = kUprightGreys[y / block][x / block];
+            ASSERT_EQ(bitmap.PixelAt(x, y), gfx::MakeColor(grey, grey, grey)) << "at " << x << "," << y;
+        }
+}
+
+std::string OrientationFixture(int orientation)
+{
+    return "orientation-" + std::to_string(orientation) + ".jpg";
+}
+
+TEST_F(PictureLoadingTest, EveryExifOrientationIsShownUpright)
+{
+    screen.ComposeScreen = false;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        ASSERT_TRUE(screen.LoadPicture(TestPicture(OrientationFixture(orientation))).read);
+        ExpectUprightBlocks(*screen.Picture().Graphic(), 8);
+    }
+}
+
+// Fitting must see the upright size: a sideways 16 x 24 file shown upright is 24 x 16 and fits
+// 12 x 8 by halving, which the decoder does itself for a JPEG. Fitting by the stored size would
+// give 5 x 8.
+TEST_F(PictureLoadingTest, FittingAndTheDecodersReductionUseTheUprightSize)
+{
+    SetScreenSize(12, 8);
+    screen.FitToScreen = true;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        screen.LoadPicture(TestPicture(OrientationFixture(orientation)));
+        EXPECT_EQ(screen.PictureRect, (gfx::Rect{0, 0, 12, 8}));
+        ExpectUprightBlocks(*screen.Picture().Graphic(), 4);
+    }
+}
+
+TEST_F(PictureLoadingTest, WithoutAutoRotateThePixelsStayAsStored)
+{
+    screen.ComposeScreen = false;
+    screen.AutoRotate = false;
+    screen.LoadPicture(TestPicture("orientation-6.jpg"));
+    const gfx::Bitmap& stored = *screen.Picture().Graphic();
+    ASSERT_EQ(stored.Width(), 16);
+    ASSERT_EQ(stored.Height(), 24);
+    // Turned a quarter clockwise the top-left block comes from the stored bottom-left one.
+    EXPECT_EQ(stored.PixelAt(0, 16), gfx::MakeColor(20, 20, 20));
+}
+
+// An EXIF block pointing far outside itself is no reason to refuse the picture: it is shown as
+// stored.
+TEST_F(PictureLoadingTest, AnUnreadableExifBlockLeavesThePictureAsStored)
+{
+    screen.ComposeScreen = false;
+    ASSERT_TRUE(screen.LoadPicture(TestPicture("exif-bad-offset.jpg")).read);
+    ExpectUprightBlocks(*screen.Picture().Graphic(), 8);
 }
 
 TEST_F(PictureLoadingTest, WithoutComposeScreenThePictureStaysAsRead)

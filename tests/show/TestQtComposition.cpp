@@ -94,6 +94,55 @@ TEST_F(QtCompositionTest, AnIconComesOutAsABitmapOfItsSizeWithTransparencyInColo
     EXPECT_EQ(holder.Graphic()->PixelAt(1, 0), kColor);
 }
 
+std::filesystem::path TestData(const char* folder, const char* name)
+{
+    return std::filesystem::path(IMAGESAVER_TEST_DATA_DIR) / folder / name;
+}
+
+// What a pixel of colour (r, g, b) at `alpha` looks like over kColor.
+gfx::ColorRef OverColor(int r, int g, int b, int alpha)
+{
+    auto mix = [alpha](int front, int back) {
+        return static_cast<uint8_t>((front * alpha + back * (255 - alpha) + 127) / 255);
+    };
+    return gfx::MakeColor(mix(r, 10), mix(g, 20), mix(b, 30));
+}
+
+TEST_F(QtCompositionTest, WebPAndTiffPicturesAreShownWithTransparencyInColor)
+{
+    screen.ComposeScreen = false;
+    ASSERT_TRUE(screen.LoadPicture(TestData("pictures", "rgba.webp")).read);
+    const gfx::Bitmap& webp = *screen.Picture().Graphic();
+    ASSERT_EQ(webp.Width(), 2);
+    ASSERT_EQ(webp.Height(), 1);
+    EXPECT_EQ(webp.PixelAt(0, 0), gfx::MakeColor(255, 0, 0));
+    EXPECT_EQ(webp.PixelAt(1, 0), OverColor(0, 0, 255, 64));
+
+    ASSERT_TRUE(screen.LoadPicture(TestData("pictures", "rgb.tif")).read);
+    const gfx::Bitmap& tiff = *screen.Picture().Graphic();
+    ASSERT_EQ(tiff.Width(), 3);
+    ASSERT_EQ(tiff.Height(), 2);
+    const gfx::ColorRef expected[2][3] = {
+        {gfx::MakeColor(255, 0, 0), gfx::MakeColor(0, 255, 0), gfx::MakeColor(0, 0, 255)},
+        {gfx::MakeColor(255, 255, 255), gfx::MakeColor(0, 0, 0), gfx::MakeColor(10, 20, 30)},
+    };
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(tiff.PixelAt(x, y), expected[y][x]) << x << "," << y;
+}
+
+TEST_F(QtCompositionTest, AMalformedWebPOrTiffLeavesThePreviousPicture)
+{
+    ASSERT_TRUE(screen.LoadPicture(TestData("pictures", "rgb.tif")).read);
+    const gfx::Bitmap before = *screen.Picture().Graphic();
+    for (const char* name : {"truncated.webp", "corrupt.webp", "huge.webp", "truncated.tif", "corrupt.tif",
+                             "huge.tif"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(screen.LoadPicture(TestData("malformed", name)).read);
+        EXPECT_EQ(*screen.Picture().Graphic(), before);
+    }
+}
+
 TEST_F(QtCompositionTest, AShrunkJpegHasTheExactFittedSizeAndLooksLikeAFullDecodeFitted)
 {
     struct Case {
