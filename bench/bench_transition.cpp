@@ -65,10 +65,10 @@ private:
     uint8_t shade_ = 0;
 };
 
-double ProcessCpuMs()
+double CpuMs(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
@@ -93,8 +93,11 @@ void RunEventsFor(int milliseconds)
 
 // --- The cost of one step ----------------------------------------------------------------------
 
-// The machine may be shared: each figure is the fastest of a few runs, the run least disturbed.
+// The machine may be shared: each figure is the fastest of a few runs, the run least disturbed,
+// and is counted in the main thread's processor time, which a busy neighbour does not lengthen.
 constexpr int kRuns = 7;
+
+double ThreadCpuMs() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
 
 // The yardstick a step is measured against: one memcpy of a frame in the screen's 32-bit format,
 // the least that showing a whole new frame can cost. A step works on several frames that
@@ -108,10 +111,9 @@ double FrameCopyMs(ScreenSize size)
     std::vector<std::vector<uint8_t>> frames(kFrames, std::vector<uint8_t>(bytes, 1));
     double fastest = 0;
     for (int run = 0; run < kRuns * kFrames; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = ThreadCpuMs();
         std::memcpy(frames[(run + 1) % kFrames].data(), frames[run % kFrames].data(), bytes);
-        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        const double ms = ThreadCpuMs() - start;
         fastest = run == 0 ? ms : std::min(fastest, ms);
     }
     return fastest;
@@ -132,10 +134,9 @@ double StepMs(platform::VeskoscreenWidget& widget, ScreenSize size, TShowStyle s
         screen.SetPicture(&picture);
         screen.Execute();
         for (int step = 0; step < kSteps; ++step) {
-            QElapsedTimer timer;
-            timer.start();
+            const double start = ThreadCpuMs();
             screen.SetProgress(4 * (step + 1));
-            const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            const double ms = ThreadCpuMs() - start;
             fastest[step] = run == 0 ? ms : std::min(fastest[step], ms);
         }
         screen.Stop();
@@ -220,9 +221,9 @@ int main(int argc, char** argv)
         // The next tick is 2 s away. The last frame is still being flushed to the screen when
         // the transition completes; the quiet time is measured from a little later.
         RunEventsFor(200);
-        const double cpuBefore = ProcessCpuMs();
+        const double cpuBefore = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
         RunEventsFor(1500);
-        idleCpu.push_back((ProcessCpuMs() - cpuBefore) / 1.5);
+        idleCpu.push_back((CpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore) / 1.5);
     }
 
     std::printf("transition at speed 3 on %dx%d (nominal %.0f ms; goal: at most 10%% longer)\n", size.width, size.height,
