@@ -86,6 +86,15 @@ void VeskoscreenWidget::Update()
         repaint(pending_);
 }
 
+gfx::Rect VeskoscreenWidget::PaintArea() const
+{
+    const qreal ratio = devicePixelRatioF();
+    const QRect area = paintRegion_.boundingRect();
+    const QRect physical = QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio)
+                               .toAlignedRect();
+    return {physical.left(), physical.top(), physical.right() + 1, physical.bottom() + 1};
+}
+
 // Qt's own conversion from three-byte pixels is a slow general path; converting here, row by row,
 // leaves Qt a 32-bit image that it draws without conversion.
 void VeskoscreenWidget::ConvertToScreenImage(const gfx::Bitmap& buffer, const QRect& area)
