@@ -9,6 +9,8 @@
 #include <QEventLoop>
 #include <QImage>
 
+#include <memory>
+
 namespace {
 
 class VeskoscreenWidgetTest : public ::testing::Test {
@@ -18,8 +20,12 @@ protected:
         static int argc = 1;
         static char name[] = "qt_veskoscreen_widget_test";
         static char* argv[] = {name, nullptr};
-        static QApplication application(argc, argv);
+        application_ = std::make_unique<QApplication>(argc, argv);
     }
+    static void TearDownTestSuite() { application_.reset(); }
+
+private:
+    static inline std::unique_ptr<QApplication> application_;
 };
 
 TEST_F(VeskoscreenWidgetTest, ShowsATransitionOnTheWidgetInTrueColours)
