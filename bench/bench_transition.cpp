@@ -1,8 +1,9 @@
-// Two figures of a running slideshow on a 1920 x 1080 screen, with the real timers, worker and
-// widget (offscreen): how long a transition at speed 3 (25 steps, 30 ms apart, nominally
-// 750 ms) really lasts, and how much CPU the saver uses while it waits between transitions.
-// It reports and never fails; run it on an otherwise quiet machine. Another screen size can be
-// given as WIDTHxHEIGHT, e.g. 3840x2160.
+// Figures of a running slideshow on a 1920 x 1080 screen, with the real timers, worker and
+// widget (offscreen): what one transition step costs (drawing the frame and repainting what it
+// changed) against a plain copy of the frame, how long a transition at speed 3 (25 steps, 30 ms
+// apart, nominally 750 ms) really lasts, and how much CPU the saver uses while it waits between
+// transitions. It reports and never fails; run it on an otherwise quiet machine. Another screen
+// size can be given as WIDTHxHEIGHT, e.g. 3840x2160.
 
 #include "platform/Clock.h"
 #include "platform/qt/QtMainThread.h"
@@ -16,13 +17,17 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,10 +65,10 @@ private:
     uint8_t shade_ = 0;
 };
 
-double ProcessCpuMs()
+double CpuMs(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
@@ -86,6 +91,85 @@ void RunEventsFor(int milliseconds)
     loop.exec();
 }
 
+// --- The cost of one step ----------------------------------------------------------------------
+
+// The machine may be shared: each figure is the fastest of a few runs, the run least disturbed,
+// and is counted in the main thread's processor time, which a busy neighbour does not lengthen.
+constexpr int kRuns = 7;
+
+double ThreadCpuMs() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
+
+// The yardstick a step is measured against: one memcpy of a frame in the screen's 32-bit format,
+// the least that showing a whole new frame can cost. A step works on several frames that
+// together outgrow the processor's caches, so the copies rotate through as many frames as the
+// step touches (old, new, display, paint buffer, screen image, the toolkit's surface), each
+// copy starting from memory rather than the cache.
+double FrameCopyMs(ScreenSize size)
+{
+    constexpr int kFrames = 6;
+    const auto bytes = static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 4;
+    std::vector<std::vector<uint8_t>> frames(kFrames, std::vector<uint8_t>(bytes, 1));
+    double fastest = 0;
+    for (int run = 0; run < kRuns * kFrames; ++run) {
+        const double start = ThreadCpuMs();
+        std::memcpy(frames[(run + 1) % kFrames].data(), frames[run % kFrames].data(), bytes);
+        const double ms = ThreadCpuMs() - start;
+        fastest = run == 0 ? ms : std::min(fastest, ms);
+    }
+    return fastest;
+}
+
+// The cost of one forward step of `style` at Step 4, each step drawn and repainted on the widget
+// at once, as the worker's step on the main thread does it: for each Progress the fastest of the
+// runs, averaged over the transition's 25 steps.
+double StepMs(platform::VeskoscreenWidget& widget, ScreenSize size, TShowStyle style)
+{
+    constexpr int kSteps = 25;
+    TVeskoscreen& screen = widget.Screen();
+    screen.Style = style;
+    std::vector<double> fastest(kSteps, 0);
+    for (int run = 0; run < kRuns; ++run) {
+        TPicture picture;
+        picture.SetBitmap(gfx::Bitmap(size.width, size.height, gfx::MakeColor(static_cast<uint8_t>(40 * run), 90, 200)));
+        screen.SetPicture(&picture);
+        screen.Execute();
+        for (int step = 0; step < kSteps; ++step) {
+            const double start = ThreadCpuMs();
+            screen.SetProgress(4 * (step + 1));
+            const double ms = ThreadCpuMs() - start;
+            fastest[step] = run == 0 ? ms : std::min(fastest[step], ms);
+        }
+        screen.Stop();
+    }
+    return std::accumulate(fastest.begin(), fastest.end(), 0.0) / kSteps;
+}
+
+// Styles whose frames change little of the screen (a wipe), all of it (the cross-fade), and the
+// part a squeeze scales (the benchmark show's style).
+constexpr std::pair<TShowStyle, const char*> kMeasuredStyles[] = {
+    {5, "wipe from the left"}, {118, "cross-fade"}, {1, "squeeze from the right"}};
+
+void ReportStepCost(platform::MainThread& mainThread, platform::Clock& clock, ScreenSize size)
+{
+    platform::VeskoscreenWidget widget(mainThread, clock, {});
+    widget.resize(size.width, size.height);
+    widget.show();
+    TVeskoscreen& screen = widget.Screen();
+    screen.SetAlign(alClient);
+    screen.SetCenter(true);
+    screen.SetStep(4);
+    screen.SetManual(true);
+    // Steps are repainted at once only on a window that is on screen.
+    RunEventsFor(200);
+    const double frameCopy = FrameCopyMs(size);
+    std::printf("one step on %dx%d (goal: at most 3 times a %.2f ms memcpy of the 32-bit frame)\n", size.width,
+                size.height, frameCopy);
+    for (const auto& [style, name] : kMeasuredStyles) {
+        const double step = StepMs(widget, size, style);
+        std::printf("  style %3d, %-22s %6.2f ms  (%.2f of a frame copy)\n", style, name, step, step / frameCopy);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -102,6 +186,7 @@ int main(int argc, char** argv)
     platform::QtMainThread mainThread;
     platform::SystemClock clock;
     platform::QtTimerService timers;
+    ReportStepCost(mainThread, clock, size);
 
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "imagesaver-bench-transition";
     std::filesystem::create_directories(folder);
@@ -136,9 +221,9 @@ int main(int argc, char** argv)
         // The next tick is 2 s away. The last frame is still being flushed to the screen when
         // the transition completes; the quiet time is measured from a little later.
         RunEventsFor(200);
-        const double cpuBefore = ProcessCpuMs();
+        const double cpuBefore = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
         RunEventsFor(1500);
-        idleCpu.push_back((ProcessCpuMs() - cpuBefore) / 1.5);
+        idleCpu.push_back((CpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore) / 1.5);
     }
 
     std::printf("transition at speed 3 on %dx%d (nominal %.0f ms; goal: at most 10%% longer)\n", size.width, size.height,

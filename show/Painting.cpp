@@ -57,7 +57,31 @@ void TCustomVeskoscreen::InvalidateFrameRect(const gfx::Rect& r)
 void TCustomVeskoscreen::Paint()
 {
     const gfx::Rect client = ClientRect();
+    const bool bufferResized = paintBuffer_.Width() != client.Width() || paintBuffer_.Height() != client.Height();
     paintBuffer_.SetSize(client.Width(), client.Height());
+    // Where the display alone makes up the screen, the buffer outside this paint's area still
+    // holds what is on screen there, so only the area is composed again: a transition step then
+    // copies what it changed instead of the whole screen. Otherwise the whole buffer is composed.
+    if (!bufferResized && parent_ != nullptr && DisplayMakesUpTheScreen())
+        CopyDisplay(parent_->PaintArea().Translated(-left_, -top_).Intersected(client));
+    else
+        ComposeWholeBuffer(client);
+    if (parent_ != nullptr)
+        parent_->DrawOnCanvas(paintBuffer_, {left_, top_});
+}
+
+bool TCustomVeskoscreen::DisplayMakesUpTheScreen() const
+{
+    return !displayBitmap_.IsEmpty() && !stretch_ && imageRect_.Encloses(ClientRect());
+}
+
+void TCustomVeskoscreen::CopyDisplay(const gfx::Rect& area)
+{
+    gfx::CopyScaled(paintBuffer_, area, displayBitmap_, area.Translated(-imageRect_.left, -imageRect_.top));
+}
+
+void TCustomVeskoscreen::ComposeWholeBuffer(const gfx::Rect& client)
+{
     // The image is opaque: where it covers the whole buffer, Color and the background picture
     // would only be painted over, and a full-screen picture would cost two more passes a frame.
     const bool imageCoversClient = !displayBitmap_.IsEmpty() && ImageScreenRect().Encloses(client);
@@ -66,14 +90,12 @@ void TCustomVeskoscreen::Paint()
         if (bgPicture_.HasGraphic())
             DrawBackground(client);
     }
-    if (!displayBitmap_.IsEmpty()) {
-        if (stretch_)
-            gfx::CopyScaled(paintBuffer_, StretchTarget(), displayBitmap_, displayBitmap_.Bounds());
-        else
-            gfx::Draw(paintBuffer_, imageRect_.TopLeft(), displayBitmap_);
-    }
-    if (parent_ != nullptr)
-        parent_->DrawOnCanvas(paintBuffer_, {left_, top_});
+    if (displayBitmap_.IsEmpty())
+        return;
+    if (stretch_)
+        gfx::CopyScaled(paintBuffer_, StretchTarget(), displayBitmap_, displayBitmap_.Bounds());
+    else
+        gfx::Draw(paintBuffer_, imageRect_.TopLeft(), displayBitmap_);
 }
 
 void TCustomVeskoscreen::DrawBackground(const gfx::Rect& client)

@@ -30,6 +30,8 @@ public:
 
     [[nodiscard]] gfx::Rect ClientRect() const override { return Client; }
     void InvalidateRect(const gfx::Rect& area) override { Invalidated.push_back(area); }
+    // Every paint here repaints the whole client area.
+    [[nodiscard]] gfx::Rect PaintArea() const override { return Client; }
     void Update() override
     {
         ++UpdateCount;

@@ -17,6 +17,10 @@ public:
     virtual void InvalidateRect(const gfx::Rect& area) = 0;
     // Repaints what is marked before returning; the repaint calls the component's PaintMessage.
     virtual void Update() = 0;
+    // Inside a paint: the area (parent coordinates) that this paint puts on screen. Outside it
+    // the parent's surface keeps what earlier paints put there.
+    [[nodiscard]] virtual gfx::Rect PaintArea() const = 0;
     // Inside a paint: copies the component's finished buffer onto the parent's surface at `at`.
+    // Only the part inside PaintArea reaches the screen.
     virtual void DrawOnCanvas(const gfx::Bitmap& buffer, gfx::Point at) = 0;
 };

@@ -263,6 +263,11 @@ private:
     [[nodiscard]] gfx::Rect StretchTarget() const;
     // Where DisplayBitmap is shown, in client coordinates, by the current fit settings.
     [[nodiscard]] gfx::Rect ImageScreenRect() const;
+    // The display bitmap, shown at natural size, covers the whole client area.
+    [[nodiscard]] bool DisplayMakesUpTheScreen() const;
+    // Copies `area` (client coordinates) of the shown display into the paint buffer.
+    void CopyDisplay(const gfx::Rect& area);
+    void ComposeWholeBuffer(const gfx::Rect& client);
     void DrawBackground(const gfx::Rect& client);
 
     // --- The transition (TransitionDriver.cpp) ---------------------------------------------------

@@ -4,22 +4,54 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
 
-// Converting the repainted area is one of the larger costs of a transition frame on a large
-// screen. Where the processor has AVX2 the compiler turns this loop into vector shuffles, about
-// twice as fast; the build targets processors without it, so GCC builds both versions and the
-// loader picks the one the processor can run.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void ConvertRow(const uint8_t* __restrict from, uint32_t* __restrict to, int count)
+void ConvertPixels(const uint8_t* __restrict from, uint32_t* __restrict to, int count)
 {
     for (int x = 0; x < count; ++x, from += gfx::Bitmap::kBytesPerPixel)
         to[x] = 0xFF000000u | (uint32_t{from[2]} << 16) | (uint32_t{from[1]} << 8) | from[0];
 }
+
+// Converting the repainted area is one of the larger costs of a transition frame on a large
+// screen, and compilers vectorise the plain loop poorly: one byte shuffle turns four three-byte
+// pixels into four 32-bit ones, about as fast as copying them. The build targets processors
+// that may lack the shuffle, so the processor is asked once and the plain loop serves without it.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("ssse3"))) void ConvertRowByShuffles(const uint8_t* __restrict from, uint32_t* __restrict to,
+                                                           int count)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    constexpr int kPixelsPerShuffle = 4;
+    // Each load reads 16 bytes for the 12 it converts: the last loads are left to the plain loop
+    // so that none reads past the row.
+    constexpr int kPixelsLoaded = 6;
+    int x = 0;
+    for (; x + kPixelsLoaded <= count; x += kPixelsPerShuffle) {
+        const __m128i pixels =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x * gfx::Bitmap::kBytesPerPixel));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(_mm_shuffle_epi8(pixels, spread), opaque));
+    }
+    ConvertPixels(from + x * gfx::Bitmap::kBytesPerPixel, to + x, count - x);
+}
+
+void ConvertRow(const uint8_t* from, uint32_t* to, int count)
+{
+    static const bool canShuffle = __builtin_cpu_supports("ssse3");
+    if (canShuffle)
+        ConvertRowByShuffles(from, to, count);
+    else
+        ConvertPixels(from, to, count);
+}
+#else
+void ConvertRow(const uint8_t* from, uint32_t* to, int count) { ConvertPixels(from, to, count); }
+#endif
 
 } // namespace
 
@@ -84,6 +116,15 @@ void VeskoscreenWidget::Update()
 {
     if (!pending_.isEmpty())
         repaint(pending_);
+}
+
+gfx::Rect VeskoscreenWidget::PaintArea() const
+{
+    const qreal ratio = devicePixelRatioF();
+    const QRect area = paintRegion_.boundingRect();
+    const QRect physical = QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio)
+                               .toAlignedRect();
+    return {physical.left(), physical.top(), physical.right() + 1, physical.bottom() + 1};
 }
 
 // Qt's own conversion from three-byte pixels is a slow general path; converting here, row by row,

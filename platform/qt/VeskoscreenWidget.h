@@ -33,6 +33,7 @@ private:
     [[nodiscard]] gfx::Rect ClientRect() const override;
     void InvalidateRect(const gfx::Rect& area) override;
     void Update() override;
+    [[nodiscard]] gfx::Rect PaintArea() const override;
     void DrawOnCanvas(const gfx::Bitmap& buffer, gfx::Point at) override;
     void ConvertToScreenImage(const gfx::Bitmap& buffer, const QRect& area);
 

@@ -222,6 +222,7 @@ public:
     [[nodiscard]] gfx::Rect ClientRect() const override { return {0, 0, 10, 10}; }
     void InvalidateRect(const gfx::Rect&) override {}
     void Update() override {}
+    [[nodiscard]] gfx::Rect PaintArea() const override { return ClientRect(); }
     void DrawOnCanvas(const gfx::Bitmap&, gfx::Point) override
     {
         ++paints;

@@ -9,14 +9,27 @@
 #include <QEventLoop>
 #include <QImage>
 
+#include <memory>
+
 namespace {
 
-TEST(VeskoscreenWidget, ShowsATransitionOnTheWidgetInTrueColours)
+class VeskoscreenWidgetTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "qt_veskoscreen_widget_test";
+        static char* argv[] = {name, nullptr};
+        application_ = std::make_unique<QApplication>(argc, argv);
+    }
+    static void TearDownTestSuite() { application_.reset(); }
+
+private:
+    static inline std::unique_ptr<QApplication> application_;
+};
+
+TEST_F(VeskoscreenWidgetTest, ShowsATransitionOnTheWidgetInTrueColours)
 {
-    int argc = 1;
-    char name[] = "qt_veskoscreen_widget_test";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
     platform::QtMainThread mainThread;
     platform::SystemClock clock;
 
@@ -61,6 +74,49 @@ TEST(VeskoscreenWidget, ShowsATransitionOnTheWidgetInTrueColours)
         for (int x = 0; x < 67; ++x)
             ASSERT_EQ(shown.pixelColor(x, y), colourAt(x, y)) << x << ", " << y;
     }
+}
+
+// Starts a transition to a picture of one colour that fills the screen.
+void StartTransitionTo(TVeskoscreen& screen, gfx::ColorRef colour)
+{
+    TPicture picture;
+    picture.SetBitmap(gfx::Bitmap(screen.Width(), screen.Height(), colour));
+    screen.SetPicture(&picture);
+    screen.Execute();
+}
+
+// Each step repaints only what it changed. What it changed must still reach the screen at once,
+// and what earlier paints put on screen must stay there, also after the window is partly
+// uncovered.
+TEST_F(VeskoscreenWidgetTest, AStepRepaintsWhatItChangedAndKeepsTheRest)
+{
+    platform::QtMainThread mainThread;
+    platform::SystemClock clock;
+    platform::VeskoscreenWidget widget(mainThread, clock, {});
+    widget.resize(100, 40);
+    widget.show();
+    QCoreApplication::processEvents();
+    TVeskoscreen& screen = widget.Screen();
+    screen.SetAlign(alClient);
+    screen.SetManual(true);
+    const gfx::ColorRef oldColour = gfx::MakeColor(200, 10, 10);
+    const gfx::ColorRef newColour = gfx::MakeColor(10, 10, 200);
+
+    StartTransitionTo(screen, oldColour);
+    screen.SetProgress(100);
+    screen.Stop();
+    screen.Style = 5; // a wipe from the left edge
+    StartTransitionTo(screen, newColour);
+    screen.SetProgress(30);
+    widget.repaint(QRect(70, 0, 30, 40)); // a part of the window uncovered, away from the change
+
+    // The paint buffer is what the component last put on screen.
+    const gfx::Bitmap& shown = screen.PaintBuffer();
+    for (const int x : {0, 29})
+        EXPECT_EQ(shown.PixelAt(x, 20), newColour) << x;
+    for (const int x : {30, 69, 70, 99})
+        EXPECT_EQ(shown.PixelAt(x, 20), oldColour) << x;
+    screen.Stop();
 }
 
 } // namespace
