@@ -113,7 +113,8 @@ void WriteBigPhoto(const std::filesystem::path& file, int shade)
 // The longest time the main thread went without serving its event loop while a show of
 // 24-megapixel JPEGs ran, and the time from creating the runner to the first frame of the first
 // picture. A 1 ms timer on the main thread notices every stall: a tick that decodes on the main
-// thread holds it for the whole decode.
+// thread holds it for the whole decode. Stalls count from the first frame on, past the window's
+// first full repaint, which belongs to painting rather than to the show.
 void MeasureBigPictureShow(ScreenSize size)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "imagesaver-bench-big-pictures";
@@ -139,10 +140,6 @@ void MeasureBigPictureShow(ScreenSize size)
     QElapsedTimer sinceStart;
     double firstFrameMs = -1;
     int completions = 0;
-    widget.Screen().OnProgress = [&](TCustomVeskoscreen&) {
-        if (firstFrameMs < 0)
-            firstFrameMs = static_cast<double>(sinceStart.nsecsElapsed()) / 1e6;
-    };
     QElapsedTimer sinceLastBeat;
     double longestStallMs = 0;
     QTimer heartbeat;
@@ -151,11 +148,16 @@ void MeasureBigPictureShow(ScreenSize size)
         longestStallMs = std::max(longestStallMs, static_cast<double>(sinceLastBeat.nsecsElapsed()) / 1e6 - 1.0);
         sinceLastBeat.start();
     });
+    widget.Screen().OnProgress = [&](TCustomVeskoscreen&) {
+        if (firstFrameMs >= 0)
+            return;
+        firstFrameMs = static_cast<double>(sinceStart.nsecsElapsed()) / 1e6;
+        sinceLastBeat.start();
+        heartbeat.start(1);
+    };
 
-    TShowComponentFiles files(widget.Screen());
+    TShowComponentFiles files(widget.Screen(), mainThread);
     sinceStart.start();
-    sinceLastBeat.start();
-    heartbeat.start(1);
     TRunVeskoscreen runner(widget.Screen(), files, timers, false);
     const auto done = widget.Screen().OnComplete;
     widget.Screen().OnComplete = [&](TCustomVeskoscreen& sender) {
