@@ -50,9 +50,9 @@ public:
     // Chooses the next entry and loads it; false when nothing could be loaded, which leaves
     // the show component's picture as it was.
     bool PickPicture();
-    // Re-seeds the random generator before each pick: from the time of day, unless a test
-    // wants a repeatable show.
-    std::function<void()> Reseed = gfx::RandomizeFromClock;
+    // How every runner re-seeds the random generator before each pick: from the time of day,
+    // unless a test wants a repeatable show.
+    static inline std::function<void()> Reseed = gfx::RandomizeFromClock;
     // The window is closing: no tick that waits for its picture starts a transition any more,
     // and no further picture is prepared.
     void StopPreparing();
