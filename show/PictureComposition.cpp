@@ -84,7 +84,8 @@ void TPictureComposer::FitPicture(bool enlarge)
 
 void TPictureComposer::ComposeBackground()
 {
-    const bool random = settings_.randomPosition && (picture_.Width() < ScreenWidth() || picture_.Height() < ScreenHeight());
+    const bool random =
+        settings_.randomPosition && (picture_.Width() < ScreenWidth() || picture_.Height() < ScreenHeight());
     if (!random && settings_.bgImageMode == biNone)
         return;
     gfx::Bitmap composed(ScreenWidth(), ScreenHeight(), settings_.color);
