@@ -11,10 +11,13 @@
 #include "platform/qt/VeskoscreenWidget.h"
 #include "settings/Settings.h"
 #include "slideshow/RunVeskoscreen.h"
+#include "slideshow/ShowComponentFiles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
+#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,6 +30,7 @@
 #include <numeric>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -170,6 +174,91 @@ void ReportStepCost(platform::MainThread& mainThread, platform::Clock& clock, Sc
     }
 }
 
+// A photo of 24 megapixels, as a current phone or camera takes it: smooth gradients with some
+// detail, so that the JPEG decoder does the work a real photo asks of it.
+void WriteBigPhoto(const std::filesystem::path& file, int shade)
+{
+    QImage photo(6000, 4000, QImage::Format_RGB888);
+    photo.fill(QColor(shade, 120, 255 - shade));
+    QPainter painter(&photo);
+    QLinearGradient gradient(0, 0, 6000, 4000);
+    gradient.setColorAt(0, QColor(shade, 40, 90));
+    gradient.setColorAt(1, QColor(30, 200 - shade / 2, 160));
+    painter.fillRect(photo.rect(), gradient);
+    painter.setPen(QColor(250, 250, 250));
+    for (int line = 0; line < 4000; line += 37)
+        painter.drawLine(0, line, 6000, 4000 - line);
+    painter.end();
+    if (!photo.save(QString::fromStdString(file.string()), "JPEG", 90))
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+}
+
+// The longest time the main thread went without serving its event loop while a show of
+// 24-megapixel JPEGs ran, and the time from creating the runner to the first frame of the first
+// picture. A 1 ms timer on the main thread notices every stall: a tick that decodes on the main
+// thread holds it for the whole decode. Stalls count from the first frame on, past the window's
+// first full repaint, which belongs to painting rather than to the show.
+void MeasureBigPictureShow(ScreenSize size)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "imagesaver-bench-big-pictures";
+    std::filesystem::create_directories(folder);
+    Settings = TSaverSetting{};
+    for (const int shade : {40, 200}) {
+        const std::filesystem::path file = folder / ("photo" + std::to_string(shade) + ".jpg");
+        WriteBigPhoto(file, shade);
+        Settings.Pictures.push_back(file.string());
+    }
+    Settings.EffectSpeed = 3;
+    Settings.ImageInterval = 1;
+    Settings.Transitions.set(1);
+
+    platform::QtMainThread mainThread;
+    platform::SystemClock clock;
+    platform::QtTimerService timers;
+    platform::VeskoscreenWidget widget(mainThread, clock, {});
+    widget.resize(size.width, size.height);
+    widget.show();
+    RunEventsFor(200);
+
+    QElapsedTimer sinceStart;
+    double firstFrameMs = -1;
+    int completions = 0;
+    QElapsedTimer sinceLastBeat;
+    double longestStallMs = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longestStallMs = std::max(longestStallMs, static_cast<double>(sinceLastBeat.nsecsElapsed()) / 1e6 - 1.0);
+        sinceLastBeat.start();
+    });
+    widget.Screen().OnProgress = [&](TCustomVeskoscreen&) {
+        if (firstFrameMs >= 0)
+            return;
+        firstFrameMs = static_cast<double>(sinceStart.nsecsElapsed()) / 1e6;
+        sinceLastBeat.start();
+        heartbeat.start(1);
+    };
+
+    TShowComponentFiles files(widget.Screen(), mainThread);
+    sinceStart.start();
+    TRunVeskoscreen runner(widget.Screen(), files, timers, false);
+    const auto done = widget.Screen().OnComplete;
+    widget.Screen().OnComplete = [&](TCustomVeskoscreen& sender) {
+        ++completions;
+        done(sender);
+    };
+    QElapsedTimer showTime;
+    showTime.start();
+    while (completions < 4 && showTime.elapsed() < 20'000)
+        RunEventsFor(50);
+    heartbeat.stop();
+
+    std::printf("show of 24-megapixel JPEGs on %dx%d, %d transitions\n", size.width, size.height, completions);
+    std::printf("  longest main-thread stall: %.1f ms (goal: at most 20 ms)\n", longestStallMs);
+    std::printf("  start to first picture on screen: %.1f ms\n", firstFrameMs);
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -183,6 +272,7 @@ int main(int argc, char** argv)
     }
     const ScreenSize size = *requested;
     QApplication application(argc, argv);
+    MeasureBigPictureShow(size);
     platform::QtMainThread mainThread;
     platform::SystemClock clock;
     platform::QtTimerService timers;

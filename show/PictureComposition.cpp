@@ -1,15 +1,13 @@
-#include "show/Veskoscreen.h"
+#include "show/PictureComposer.h"
 
 #include "platform/TextEncoding.h"
 #include "platform/gfx/MulDiv.h"
-#include "platform/gfx/Random.h"
 #include "platform/gfx/Raster.h"
-#include "show/Fitting.h"
 #include "show/readers/Resample.h"
 
 #include <algorithm>
-#include <optional>
-#include <stdexcept>
+#include <exception>
+#include <utility>
 
 namespace {
 
@@ -19,99 +17,133 @@ constexpr int32_t kCaptionMargin = 10;
 // the previous picture survives at the edges of the transition.
 constexpr int32_t kPadding = 3;
 
+} // namespace
+
+TPictureComposer::TPictureComposer(TCompositionSettings settings, TShowServices services, TRandomDraw random)
+    : settings_(std::move(settings)), services_(services), random_(std::move(random)), screen_(settings_.screen),
+      lastSize_(settings_.lastPicture)
+{
+}
+
+TComposedPicture TPictureComposer::ReadAndCompose(const platform::PictureSource& source,
+                                                  const std::filesystem::path& name)
+{
+    picture_ = ReadPictureFile(services_, source, name, settings_.color, ScreenToFitWhileDecoding(),
+                               ExifRotation(settings_.autoRotate));
+    if (settings_.screenFollowsPicture)
+        screen_ = PictureSize();
+    if (settings_.composeScreen) {
+        try {
+            if (settings_.fitToScreen)
+                FitPicture(settings_.stretchImage);
+            pictureRect_ = gfx::Rect{0, 0, picture_.Width(), picture_.Height()};
+            ComposeBackground();
+            ComposeCaption();
+            KeepLastPicture();
+            PadPicture();
+        } catch (const std::exception&) {
+            // A picture that was read is shown as far as it was composed.
+        }
+    }
+    return {std::move(picture_), pictureRect_, std::move(lastPicture_)};
+}
+
+// When the screen follows the picture its size is only known after reading, and the picture
+// then fits it anyway.
+std::optional<TPictureSize> TPictureComposer::ScreenToFitWhileDecoding() const
+{
+    if (!settings_.composeScreen || !settings_.fitToScreen || settings_.screenFollowsPicture)
+        return std::nullopt;
+    return screen_;
+}
+
+gfx::Point TPictureComposer::CentredPictureOrigin() const
+{
+    return {gfx::Div(ScreenWidth() - picture_.Width(), 2), gfx::Div(ScreenHeight() - picture_.Height(), 2)};
+}
+
+gfx::Point TPictureComposer::RandomPictureOrigin() const
+{
+    // Braced initialisation draws x before y, so a seeded generator places pictures repeatably.
+    return {RandomOffset(ScreenWidth() - picture_.Width()), RandomOffset(ScreenHeight() - picture_.Height())};
+}
+
 // An offset in 0 <= offset < room chosen at random. Without room (a picture as large as the
 // screen or larger in this direction) the picture is centred, as it would be without
 // RandomPosition, and cropped equally on both sides.
-int32_t RandomOffset(int32_t room) { return room > 0 ? gfx::Random(room) : gfx::Div(room, 2); }
+int32_t TPictureComposer::RandomOffset(int32_t room) const { return room > 0 ? random_(room) : gfx::Div(room, 2); }
 
-} // namespace
-
-const gfx::Bitmap& TCustomVeskoscreen::LoadedBitmap() const
-{
-    if (!picture_.HasGraphic())
-        throw std::logic_error("composing without a loaded picture");
-    return *picture_.Graphic();
-}
-
-gfx::Point TCustomVeskoscreen::CentredPictureOrigin() const
-{
-    return {gfx::Div(width_ - picture_.Width(), 2), gfx::Div(height_ - picture_.Height(), 2)};
-}
-
-gfx::Point TCustomVeskoscreen::RandomPictureOrigin() const
-{
-    // Braced initialisation draws x before y, so a seeded generator places pictures repeatably.
-    return {RandomOffset(width_ - picture_.Width()), RandomOffset(height_ - picture_.Height())};
-}
-
-void TCustomVeskoscreen::FitPicture(bool enlarge)
+void TPictureComposer::FitPicture(bool enlarge)
 {
     const TPictureSize current = PictureSize();
-    const std::optional<TPictureSize> fitted = FittedPictureSize(current, ScreenSize(), enlarge);
+    const std::optional<TPictureSize> fitted = FittedPictureSize(current, screen_, enlarge);
     // A JPEG may already have been decoded at its fitted size; fitting it again changes nothing.
     if (!fitted || *fitted == current)
         return;
-    picture_.SetBitmap(Resample(LoadedBitmap(), fitted->width, fitted->height));
+    picture_ = Resample(picture_, fitted->width, fitted->height);
 }
 
-void TCustomVeskoscreen::ComposeBackground()
+void TPictureComposer::ComposeBackground()
 {
-    const bool random = RandomPosition && (picture_.Width() < width_ || picture_.Height() < height_);
-    if (!random && BgImageMode == biNone)
+    const bool random =
+        settings_.randomPosition && (picture_.Width() < ScreenWidth() || picture_.Height() < ScreenHeight());
+    if (!random && settings_.bgImageMode == biNone)
         return;
-    gfx::Bitmap composed(width_, height_, color_);
+    gfx::Bitmap composed(ScreenWidth(), ScreenHeight(), settings_.color);
     DrawBackgroundImage(composed);
-    gfx::Draw(composed, random ? RandomPictureOrigin() : CentredPictureOrigin(), LoadedBitmap());
-    picture_.SetBitmap(std::move(composed));
+    gfx::Draw(composed, random ? RandomPictureOrigin() : CentredPictureOrigin(), picture_);
+    picture_ = std::move(composed);
 }
 
-void TCustomVeskoscreen::DrawBackgroundImage(gfx::Bitmap& canvas) const
+void TPictureComposer::DrawBackgroundImage(gfx::Bitmap& canvas) const
 {
-    const gfx::Bitmap* image = BgImage ? BgImage->Graphic() : nullptr;
-    if (BgImageMode == biNone || image == nullptr || image->IsEmpty())
+    const std::optional<gfx::Bitmap>& image = settings_.bgImage;
+    if (settings_.bgImageMode == biNone || !image || image->IsEmpty())
         return;
-    if (BgImageMode == biTiled)
+    if (settings_.bgImageMode == biTiled)
         gfx::TileDraw(canvas, canvas.Bounds(), *image);
     else
         gfx::DrawWhole(canvas, Resample(*image, canvas.Width(), canvas.Height()));
 }
 
-void TCustomVeskoscreen::ComposeCaption()
+void TPictureComposer::ComposeCaption()
 {
-    if (CaptionText.empty() || CaptionPosition == cpNone)
+    if (settings_.captionText.empty() || settings_.captionPosition == cpNone)
         return;
-    gfx::Bitmap composed(width_, height_, color_);
-    gfx::Draw(composed, CentredPictureOrigin(), LoadedBitmap());
+    gfx::Bitmap composed(ScreenWidth(), ScreenHeight(), settings_.color);
+    gfx::Draw(composed, CentredPictureOrigin(), picture_);
     DrawCaption(composed);
-    picture_.SetBitmap(std::move(composed));
+    picture_ = std::move(composed);
 }
 
-void TCustomVeskoscreen::DrawCaption(gfx::Bitmap& canvas)
+void TPictureComposer::DrawCaption(gfx::Bitmap& canvas) const
 {
     const platform::CaptionRenderer* renderer = services_.captionRenderer;
-    if (CaptionText.empty() || CaptionPosition == cpNone || renderer == nullptr)
+    if (renderer == nullptr)
         return;
     // The settings file holds the caption in the Windows code page; the renderer takes UTF-8.
-    const std::string text = platform::ToDisplayText(CaptionText);
-    const platform::TextExtent extent = renderer->Measure(text, CaptionFont);
-    renderer->Draw(canvas, CaptionOrigin(extent), text, CaptionFont);
+    const std::string text = platform::ToDisplayText(settings_.captionText);
+    const platform::TextExtent extent = renderer->Measure(text, settings_.captionFont);
+    renderer->Draw(canvas, CaptionOrigin(extent), text, settings_.captionFont);
 }
 
-gfx::Point TCustomVeskoscreen::CaptionOrigin(platform::TextExtent text) const
+gfx::Point TPictureComposer::CaptionOrigin(platform::TextExtent text) const
 {
-    if (CaptionPosition == cpAtPoint) {
-        gfx::Point at{std::max(CaptionX, 0), std::max(CaptionY, 0)};
+    const int32_t width = ScreenWidth();
+    const int32_t height = ScreenHeight();
+    if (settings_.captionPosition == cpAtPoint) {
+        gfx::Point at{std::max(settings_.captionX, 0), std::max(settings_.captionY, 0)};
         // A point beyond the screen brings the text back to end at the screen's edge.
-        if (at.x > width_)
-            at.x = width_ - text.width;
-        if (at.y > height_)
-            at.y = height_ - text.height;
+        if (at.x > width)
+            at.x = width - text.width;
+        if (at.y > height)
+            at.y = height - text.height;
         return at;
     }
-    const int32_t pictureHeight = PictureRect.Height();
-    const int32_t pictureTop = gfx::Div(height_ - pictureHeight, 2);
+    const int32_t pictureHeight = pictureRect_ ? pictureRect_->Height() : 0;
+    const int32_t pictureTop = gfx::Div(height - pictureHeight, 2);
     int32_t y = 0;
-    switch (CaptionPosition) {
+    switch (settings_.captionPosition) {
     case cpBelowPicture:
         y = pictureTop + pictureHeight + kCaptionMargin;
         break;
@@ -122,44 +154,44 @@ gfx::Point TCustomVeskoscreen::CaptionOrigin(platform::TextExtent text) const
         y = kCaptionMargin;
         break;
     default: // cpScreenBottom and every value the placements do not name
-        y = height_ - (text.height + kCaptionMargin);
+        y = height - (text.height + kCaptionMargin);
         break;
     }
-    return {std::max(gfx::Div(width_ - text.width, 2), 0), std::max(y, kCaptionMargin)};
+    return {std::max(gfx::Div(width - text.width, 2), 0), std::max(y, kCaptionMargin)};
 }
 
-void TCustomVeskoscreen::KeepLastPicture()
+void TPictureComposer::KeepLastPicture()
 {
-    if (LastPicture)
+    if (lastSize_)
         return;
-    LastPicture = std::make_unique<TPicture>();
-    LastPicture->Assign(&picture_);
+    lastSize_ = PictureSize();
+    lastPicture_ = picture_;
 }
 
-void TCustomVeskoscreen::PadPicture()
+void TPictureComposer::PadPicture()
 {
     // A background image already fills the whole screen.
-    if (BgImageMode != biNone)
+    if (settings_.bgImageMode != biNone)
         return;
     const int32_t pictureWidth = picture_.Width();
     const int32_t pictureHeight = picture_.Height();
     gfx::Rect reference; // without a previous picture there is nothing to cover
-    if (PadToClient)
-        reference = ClientRect();
-    else if (LastPicture)
-        reference = {0, 0, LastPicture->Width(), LastPicture->Height()};
+    if (settings_.padToClient)
+        reference = {0, 0, ScreenWidth(), ScreenHeight()};
+    else if (lastSize_)
+        reference = {0, 0, lastSize_->width, lastSize_->height};
     std::optional<gfx::Bitmap> padded;
-    if (PadToClient || reference.Width() > pictureWidth || reference.Height() > pictureHeight) {
+    if (settings_.padToClient || reference.Width() > pictureWidth || reference.Height() > pictureHeight) {
         padded.emplace(std::max(pictureWidth, reference.Width()) + kPadding,
-                       std::max(pictureHeight, reference.Height()) + kPadding, color_);
+                       std::max(pictureHeight, reference.Height()) + kPadding, settings_.color);
         const int32_t left = gfx::Div(padded->Width() - pictureWidth, 2) + 1;
         const int32_t top = gfx::Div(padded->Height() - pictureHeight, 2) + 1;
-        gfx::Draw(*padded, {left, top}, LoadedBitmap());
-        PictureRect = {left, top, left + pictureWidth, top + pictureHeight};
+        gfx::Draw(*padded, {left, top}, picture_);
+        pictureRect_ = gfx::Rect{left, top, left + pictureWidth, top + pictureHeight};
     }
     // The next picture is measured against this one as it is, without its padding.
-    LastPicture.reset();
+    lastSize_.reset();
     KeepLastPicture();
     if (padded)
-        picture_.SetBitmap(std::move(*padded));
+        picture_ = std::move(*padded);
 }

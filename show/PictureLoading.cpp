@@ -1,13 +1,17 @@
 #include "show/Veskoscreen.h"
 
 #include "platform/NameRules.h"
+#include "platform/gfx/Random.h"
 #include "show/Fitting.h"
+#include "show/PictureComposer.h"
 #include "show/readers/GifReader.h"
 #include "show/readers/JpegReader.h"
 #include "show/readers/Resample.h"
 
 #include <exception>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -45,42 +49,51 @@ gfx::Bitmap ReadJpegFitting(const platform::PictureSource& source, std::optional
     return Resample(reader.DecodeAtLeast(fitted->width, fitted->height), fitted->width, fitted->height);
 }
 
+// The generic loader draws the picture onto the background itself, so transparent parts of
+// icons and other formats show it; Windows bitmaps come out opaque.
+gfx::Bitmap ReadWithGenericLoader(const TShowServices& services, const platform::PictureSource& source,
+                                  const std::filesystem::path& name, const std::string& extension,
+                                  gfx::ColorRef background, const platform::PictureLimits& limits)
+{
+    if (services.pictureLoader == nullptr)
+        throw platform::TPictureError("no picture loader for " + name.string());
+    return services.pictureLoader->Load(source, extension, background, limits);
+}
+
+std::string UpperCaseExtension(const std::filesystem::path& name)
+{
+    return platform::UpperCaseAscii(platform::ExtractFileExt(name.string()));
+}
+
 } // namespace
+
+bool ReadsIntoHolderBitmap(const std::filesystem::path& name)
+{
+    const std::string extension = UpperCaseExtension(name);
+    return IsJpegExtension(extension) || IsGifExtension(extension);
+}
+
+gfx::Bitmap ReadPictureFile(const TShowServices& services, const platform::PictureSource& source,
+                            const std::filesystem::path& name, gfx::ColorRef background,
+                            std::optional<TPictureSize> fitScreen, TExifRotation rotation)
+{
+    const std::string extension = UpperCaseExtension(name);
+    const platform::PictureLimits limits = LimitsBeside(source, fitScreen);
+    if (IsJpegExtension(extension))
+        return ReadJpegFitting(source, fitScreen, limits, rotation);
+    if (IsGifExtension(extension))
+        return ReadGif(source, background, limits);
+    return ReadWithGenericLoader(services, source, name, extension, background, limits);
+}
 
 void TCustomVeskoscreen::LoadImageFile(TPicture& holder, const std::filesystem::path& file)
 {
-    LoadIntoHolder(holder, file, file, std::nullopt);
-}
-
-void TCustomVeskoscreen::LoadIntoHolder(TPicture& holder, const platform::PictureSource& source,
-                                        const std::filesystem::path& name, std::optional<TPictureSize> fitScreen)
-{
-    const std::string extension = platform::UpperCaseAscii(platform::ExtractFileExt(name.string()));
-    const platform::PictureLimits limits = LimitsBeside(source, fitScreen);
-    const bool jpeg = IsJpegExtension(extension);
-    if (!jpeg && !IsGifExtension(extension)) {
-        holder.SetBitmap(ReadWithGenericLoader(source, name, extension, limits));
-        return;
-    }
     // The JPEG and GIF readers fill the holder's own bitmap, so a holder without one is given an
     // empty bitmap before reading. A failed first load therefore still leaves a (zero-size)
     // picture that a transition brings in and completes, and the slideshow goes on.
-    if (!holder.HasGraphic())
+    if (ReadsIntoHolderBitmap(file) && !holder.HasGraphic())
         holder.SetBitmap(gfx::Bitmap());
-    const TExifRotation rotation = AutoRotate ? TExifRotation::apply : TExifRotation::ignore;
-    holder.SetBitmap(jpeg ? ReadJpegFitting(source, fitScreen, limits, rotation) : ReadGif(source, color_, limits));
-}
-
-// The generic loader draws the picture onto Color itself, so transparent parts of icons and
-// other formats show Color; Windows bitmaps come out opaque.
-gfx::Bitmap TCustomVeskoscreen::ReadWithGenericLoader(const platform::PictureSource& source,
-                                                      const std::filesystem::path& name,
-                                                      const std::string& extension,
-                                                      const platform::PictureLimits& limits) const
-{
-    if (services_.pictureLoader == nullptr)
-        throw platform::TPictureError("no picture loader for " + name.string());
-    return services_.pictureLoader->Load(source, extension, color_, limits);
+    holder.SetBitmap(ReadPictureFile(services_, file, file, color_, std::nullopt, ExifRotation(AutoRotate)));
 }
 
 TPictureLoad TCustomVeskoscreen::LoadPicture(const std::filesystem::path& file) { return LoadAndCompose(file, file); }
@@ -96,33 +109,55 @@ TPictureLoad TCustomVeskoscreen::LoadAndCompose(const platform::PictureSource& s
 {
     TPictureLoad load;
     try {
-        LoadIntoHolder(picture_, source, name, ScreenToFitWhileDecoding());
+        if (ReadsIntoHolderBitmap(name) && !picture_.HasGraphic())
+            picture_.SetBitmap(gfx::Bitmap()); // as LoadImageFile says why
+        TakeComposedPicture(Composer(gfx::Random).ReadAndCompose(source, name));
         load.read = true;
-        if (!ComposeScreen)
-            return load;
-        if (FitToScreen)
-            FitPicture(StretchImage);
-        PictureRect = {0, 0, picture_.Width(), picture_.Height()};
-        ComposeBackground();
-        ComposeCaption();
-        KeepLastPicture();
-        PadPicture();
     } catch (const std::exception& error) {
-        // A picture that cannot be read or composed is passed over without a word; the show
-        // goes on with what Picture holds. Only a failed read is the caller's concern: a
-        // picture that was read is shown as far as it was composed.
-        if (!load.read)
-            load.failure = error.what();
+        // A picture that cannot be read is passed over without a word; the show goes on with
+        // what Picture holds. Only the caller may want to know why.
+        load.failure = error.what();
     }
     return load;
 }
 
-// When the control takes each picture's own size (AutoSize without alignment), the screen
-// size is only known after loading, and the picture then fits it anyway.
-std::optional<TPictureSize> TCustomVeskoscreen::ScreenToFitWhileDecoding() const
+TCompositionSettings TCustomVeskoscreen::CompositionSettings() const
 {
-    const bool sizeFollowsPicture = autoSize_ && align_ == alNone;
-    if (!ComposeScreen || !FitToScreen || sizeFollowsPicture)
-        return std::nullopt;
-    return ScreenSize();
+    TCompositionSettings settings;
+    settings.color = color_;
+    settings.screen = {width_, height_};
+    settings.screenFollowsPicture = autoSize_ && align_ == alNone;
+    settings.composeScreen = ComposeScreen;
+    settings.autoRotate = AutoRotate;
+    settings.fitToScreen = FitToScreen;
+    settings.stretchImage = StretchImage;
+    settings.padToClient = PadToClient;
+    settings.randomPosition = RandomPosition;
+    settings.captionText = CaptionText;
+    settings.captionFont = CaptionFont;
+    settings.captionPosition = CaptionPosition;
+    settings.captionX = CaptionX;
+    settings.captionY = CaptionY;
+    settings.bgImageMode = BgImageMode;
+    if (BgImageMode != biNone && BgImage && BgImage->HasGraphic())
+        settings.bgImage = *BgImage->Graphic();
+    if (LastPicture)
+        settings.lastPicture = TPictureSize{LastPicture->Width(), LastPicture->Height()};
+    return settings;
+}
+
+TPictureComposer TCustomVeskoscreen::Composer(TRandomDraw random) const
+{
+    return {CompositionSettings(), services_, std::move(random)};
+}
+
+void TCustomVeskoscreen::TakeComposedPicture(TComposedPicture composed)
+{
+    if (composed.lastPicture) {
+        LastPicture = std::make_unique<TPicture>();
+        LastPicture->SetBitmap(std::move(*composed.lastPicture));
+    }
+    if (composed.pictureRect)
+        PictureRect = *composed.pictureRect;
+    picture_.SetBitmap(std::move(composed.picture));
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/CaptionRenderer.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/PictureLoader.h"
@@ -10,6 +9,7 @@
 #include "show/AnimateThread.h"
 #include "show/Fitting.h"
 #include "show/Picture.h"
+#include "show/PictureComposer.h"
 #include "show/ScreenHost.h"
 
 #include <cstdint>
@@ -39,32 +39,6 @@ enum TThreadPriority : uint8_t {
 
 // How a control follows its parent: not at all, or filling the parent's client area.
 enum TAlign : uint8_t { alNone, alClient };
-
-// The caption font is the caption renderer's font: the settings fill it in, the renderer draws it.
-using TCaptionFont = platform::Font;
-
-// The platform services that loading and composing pictures need. Both may be left out: without a
-// picture loader only JPEG and GIF files can be read (any other file fails like an unreadable
-// one), and without a caption renderer no caption is drawn. Both must outlive the component.
-struct TShowServices {
-    const platform::PictureLoader* pictureLoader = nullptr;
-    const platform::CaptionRenderer* captionRenderer = nullptr;
-};
-
-// Where a caption goes (the CaptionPosition field). Any value above cpAtPoint places it like
-// cpScreenBottom.
-enum TCaptionPosition : uint8_t {
-    cpNone,
-    cpBelowPicture,
-    cpAbovePicture,
-    cpScreenBottom,
-    cpScreenTop,
-    cpAtPoint // at CaptionX, CaptionY
-};
-
-// What composition lays under a picture (the BgImageMode field): Color alone, or BgImage tiled
-// from the top-left corner or stretched over the screen. Any other non-zero value stretches.
-enum TBgImageMode : uint8_t { biNone, biTiled, biStretched };
 
 // What LoadPicture made of a file: whether it was read into Picture and, when it was not, the
 // reason, for callers that tell the author.
@@ -202,7 +176,15 @@ public:
     TPictureLoad LoadPictureFromMemory(const std::filesystem::path& name, std::span<const uint8_t> bytes);
     void LoadImageFile(TPicture& holder, const std::filesystem::path& file);
 
-    // --- Composition (PictureComposition.cpp): fitting, background, caption and padding ----------
+    // LoadPicture in two halves, for a caller that reads and composes the next picture on
+    // another thread. CompositionSettings copies what composing reads from the component;
+    // Composer makes a composer of that copy, whose placement draws come from `random` (called
+    // on the composer's thread). TakeComposedPicture puts what a composer made into Picture, as
+    // LoadPicture would have; a caller checks first that CompositionSettings still equals the
+    // copy the composer was made with. All three run on the main thread.
+    [[nodiscard]] TCompositionSettings CompositionSettings() const;
+    [[nodiscard]] TPictureComposer Composer(TRandomDraw random) const;
+    void TakeComposedPicture(TComposedPicture composed);
 
     // Composition settings and state, written directly by the picture loader and the runner.
     gfx::Rect PictureRect;
@@ -233,15 +215,6 @@ protected:
     // Marks for repainting where rectangle `r` of DisplayBitmap is shown on the parent.
     void InvalidateFrameRect(const gfx::Rect& r);
     void Paint();
-
-    // --- Composition (PictureComposition.cpp) ----------------------------------------------------
-    // The steps of LoadPicture, in the order it runs them.
-    void FitPicture(bool enlarge);
-    void ComposeBackground();
-    void ComposeCaption();
-    void DrawCaption(gfx::Bitmap& canvas);
-    void KeepLastPicture();
-    void PadPicture();
 
     // --- The transition (TransitionDriver.cpp) ---------------------------------------------------
     // Starts stepping; the steps are due Delay apart from `scheduleStart`, a tick count.
@@ -301,25 +274,8 @@ private:
     void CopyScreenArea(gfx::Bitmap& target, const gfx::Rect& area) const;
 
     // --- Picture loading (PictureLoading.cpp) ----------------------------------------------------
-    // `name` is the file's name, which chooses the reader. `fitScreen`, when given, lets a JPEG
-    // that fitting will shrink be decoded straight at its fitted size.
+    // `name` is the file's name, which chooses the reader.
     TPictureLoad LoadAndCompose(const platform::PictureSource& source, const std::filesystem::path& name);
-    void LoadIntoHolder(TPicture& holder, const platform::PictureSource& source, const std::filesystem::path& name,
-                        std::optional<TPictureSize> fitScreen);
-    [[nodiscard]] gfx::Bitmap ReadWithGenericLoader(const platform::PictureSource& source,
-                                                    const std::filesystem::path& name, const std::string& extension,
-                                                    const platform::PictureLimits& limits) const;
-    [[nodiscard]] std::optional<TPictureSize> ScreenToFitWhileDecoding() const;
-    [[nodiscard]] TPictureSize PictureSize() const { return {picture_.Width(), picture_.Height()}; }
-    [[nodiscard]] TPictureSize ScreenSize() const { return {width_, height_}; }
-
-    // --- Composition (PictureComposition.cpp) ----------------------------------------------------
-    // Picture's bitmap; throws std::logic_error when there is none to compose.
-    [[nodiscard]] const gfx::Bitmap& LoadedBitmap() const;
-    [[nodiscard]] gfx::Point CentredPictureOrigin() const;
-    [[nodiscard]] gfx::Point RandomPictureOrigin() const;
-    void DrawBackgroundImage(gfx::Bitmap& canvas) const;
-    [[nodiscard]] gfx::Point CaptionOrigin(platform::TextExtent text) const;
 
     // --- State, shared by the parts above --------------------------------------------------------
     platform::MainThread& mainThread_;

@@ -12,7 +12,7 @@ TDaemonForm::TDaemonForm(TSaverWindowServices services, x11::WindowId window, TS
       window_(window),
       music_(music),
       host_(FillWithShowHost(*this, services)),
-      files_(host_->Screen())
+      files_(host_->Screen(), services_.mainThread)
 {
     const std::optional<x11::WindowSize> size = x11::QueryWindowSize(window_);
     if (!size)

@@ -75,7 +75,7 @@ TFullscreenForm::TFullscreenForm(TSaverWindowServices services, TSaverSystem& sa
       saverSystem_(saverSystem),
       music_(music),
       host_(FillWithShowHost(*this, services)),
-      files_(host_->Screen()),
+      files_(host_->Screen(), services_.mainThread),
       rules_(Settings)
 {
     setWindowTitle(QStringLiteral("Screen Show"));

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "show/Picture.h"
+#include "slideshow/PicturePreparation.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -21,4 +24,16 @@ public:
     virtual bool LoadPictureFromMemory(const std::string& file, std::span<const uint8_t> bytes) = 0;
     // Reads any supported picture file into `holder`; failures are thrown.
     virtual void LoadImageFile(TPicture& holder, const std::string& file) = 0;
+
+    // Whether Prepare reads pictures ahead of their tick. Without it, the runner picks and loads
+    // each picture at its tick.
+    [[nodiscard]] virtual bool PreparesAhead() const { return false; }
+    // Starts reading and composing `file` on another thread, as LoadPicture (or, when
+    // `encrypted`, LoadPictureFromMemory with the file's bytes complemented) would at the tick;
+    // `ready` runs on the main thread when it is done.
+    [[nodiscard]] virtual std::unique_ptr<TPicturePreparation> Prepare(const std::string& /*file*/, bool /*encrypted*/,
+                                                                       std::function<void()> /*ready*/)
+    {
+        return nullptr;
+    }
 };

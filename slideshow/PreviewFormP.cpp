@@ -15,7 +15,7 @@ TPreviewForm::TPreviewForm(TSaverWindowServices services, x11::WindowId parentWi
     : services_(services),
       parentWindow_(parentWindow),
       host_(FillWithShowHost(*this, services)),
-      files_(host_->Screen())
+      files_(host_->Screen(), services_.mainThread)
 {
     setWindowTitle(QStringLiteral("PreviewForm"));
     setGeometry(kDesignGeometry);

@@ -50,10 +50,14 @@ TRunVeskoscreen::TRunVeskoscreen(TVeskoscreen& showComponent, TPictureFiles& fil
         StepTimer->OnTimer = [this] { NextSlide(); };
         StepTimer->SetInterval(kFirstTickDelay);
         StepTimer->SetEnabled(true);
+        // The first picture is read while the window opens and the first tick is awaited.
+        PrepareNextPicture();
     } catch (...) {
         // A runner that could not be set up shows nothing; the window still closes normally.
     }
 }
+
+TRunVeskoscreen::~TRunVeskoscreen() = default;
 
 void TRunVeskoscreen::ConfigureComponent(bool preview)
 {
@@ -134,7 +138,19 @@ void TRunVeskoscreen::NextSlide()
     // A negative interval would wrap into a wait of weeks; it stops the slideshow like 0 does.
     const int64_t seconds = std::max<int32_t>(Settings.ImageInterval, 0);
     StepTimer->SetInterval(static_cast<uint32_t>(std::min<int64_t>(seconds * 1000, UINT32_MAX)));
-    if (PickPicture()) {
+    // Waiting for the picture here would hold up input and painting for the rest of its
+    // decoding; the tick is finished when it is ready instead.
+    if (nextPick_ && nextPick_->preparation && !nextPick_->preparation->Ready()) {
+        tickWaiting_ = true;
+        return;
+    }
+    FinishTick();
+}
+
+void TRunVeskoscreen::FinishTick()
+{
+    tickWaiting_ = false;
+    if (TakeNextPicture()) {
         pictureShown_ = true;
         StartTransition();
     } else if (!Settings.Pictures.empty()) {
@@ -152,22 +168,90 @@ void TRunVeskoscreen::PassOver()
     if (!pictureShown_ && ++failedFirstPicks_ < Settings.Pictures.size())
         StepTimer->SetInterval(kPassOverDelay);
     StepTimer->SetEnabled(true);
+    PrepareNextPicture();
 }
 
 bool TRunVeskoscreen::PickPicture()
 {
     try {
-        gfx::RandomizeFromClock();
-        if (!Settings.Pictures.empty())
-            CurrentPicture = Settings.Pictures[static_cast<size_t>(ChooseIndex())];
-        if (!platform::FileExists(CurrentPicture))
-            return false;
+        return ChoosePicture() && LoadCurrentPicture();
+    } catch (...) {
+        // The show keeps the picture it has.
+        return false;
+    }
+}
+
+bool TRunVeskoscreen::ChoosePicture()
+{
+    Reseed();
+    if (!Settings.Pictures.empty())
+        CurrentPicture = Settings.Pictures[static_cast<size_t>(ChooseIndex())];
+    return platform::FileExists(CurrentPicture);
+}
+
+bool TRunVeskoscreen::LoadCurrentPicture()
+{
+    try {
         UpdateCaption();
         return Settings.ImageEncrypt ? LoadEncryptedPicture(CurrentPicture) : files_.LoadPicture(CurrentPicture);
     } catch (...) {
         // The show keeps the picture it has.
         return false;
     }
+}
+
+// The pick is made on the main thread like every other, and the same draws follow each
+// re-seed; only the reading moves to another thread. The caption is set now, as the
+// composition copies it. A pick made ahead stays until its tick.
+void TRunVeskoscreen::PrepareNextPicture()
+{
+    const bool noMoreTicks = !StepTimer || StepTimer->Interval() == 0;
+    if (stopped_ || nextPick_ || noMoreTicks || !files_.PreparesAhead() || Settings.Pictures.empty())
+        return;
+    TNextPick pick;
+    try {
+        pick.fileExists = ChoosePicture();
+        if (pick.fileExists) {
+            UpdateCaption();
+            pick.preparation = files_.Prepare(CurrentPicture, Settings.ImageEncrypt, [this] { PreparationReady(); });
+        }
+    } catch (...) {
+        // Without a preparation the tick loads the picture itself.
+    }
+    nextPick_ = std::move(pick);
+}
+
+void TRunVeskoscreen::PreparationReady()
+{
+    if (tickWaiting_ && !stopped_)
+        FinishTick();
+}
+
+bool TRunVeskoscreen::TakeNextPicture()
+{
+    if (!nextPick_)
+        return PickPicture();
+    TNextPick pick = std::move(*nextPick_);
+    nextPick_.reset();
+    if (!pick.fileExists)
+        return false;
+    try {
+        if (pick.preparation && pick.preparation->Take())
+            return true;
+    } catch (...) {
+        // Loaded again below.
+    }
+    // Not prepared, or prepared with settings that have changed since (the screen's size, a
+    // caption): loaded now, as it would be without preparing ahead.
+    return LoadCurrentPicture();
+}
+
+void TRunVeskoscreen::StopPreparing()
+{
+    stopped_ = true;
+    tickWaiting_ = false;
+    if (nextPick_ && nextPick_->preparation)
+        nextPick_->preparation->Cancel();
 }
 
 int32_t TRunVeskoscreen::ChooseIndex()
@@ -281,6 +365,8 @@ TShowStyle TRunVeskoscreen::ChooseStyle()
 
 void TRunVeskoscreen::TransitionDone()
 {
-    if (StepTimer)
-        StepTimer->SetEnabled(true);
+    if (!StepTimer)
+        return;
+    StepTimer->SetEnabled(true);
+    PrepareNextPicture();
 }

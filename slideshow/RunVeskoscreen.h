@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/Timer.h"
+#include "platform/gfx/Random.h"
 #include "show/Veskoscreen.h"
 #include "slideshow/PictureFiles.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +18,12 @@
 // one transition to the start of the next. An entry that gives no picture is passed over
 // without a transition, and the timer armed for the next. The host window owns the component
 // and creates the runner when it is shown; the runner lives as long as the host.
+//
+// With files that prepare ahead, each picture is picked as soon as the one before it has come
+// in (or, for the first, at once), and read and composed on another thread while the screen
+// rests; its tick only puts it on the screen. A tick that comes before the picture is ready
+// shows it when it is. The picking rules, and the draws they take from the random generator
+// after each re-seed, are the same either way.
 class TRunVeskoscreen {
 public:
     // Configures `showComponent`, which already fills its host window, from Settings and arms
@@ -23,6 +31,8 @@ public:
     // quietly with the runner as far as it got.
     TRunVeskoscreen(TVeskoscreen& showComponent, TPictureFiles& files, platform::TimerService& timers,
                     bool preview);
+    // Cancels the picture being prepared and waits for its reading to end.
+    ~TRunVeskoscreen();
     TRunVeskoscreen(const TRunVeskoscreen&) = delete;
     TRunVeskoscreen& operator=(const TRunVeskoscreen&) = delete;
 
@@ -40,6 +50,12 @@ public:
     // Chooses the next entry and loads it; false when nothing could be loaded, which leaves
     // the show component's picture as it was.
     bool PickPicture();
+    // How every runner re-seeds the random generator before each pick: from the time of day,
+    // unless a test wants a repeatable show.
+    static inline std::function<void()> Reseed = gfx::RandomizeFromClock;
+    // The window is closing: no tick that waits for its picture starts a transition any more,
+    // and no further picture is prepared.
+    void StopPreparing();
     void UpdateCaption();
     // Decodes a picture whose bytes are stored complemented; false when it could not be
     // loaded. The plain picture exists only in memory: a copy on disk would outlive any run that
@@ -61,6 +77,18 @@ private:
     void ApplyCaptionFont();
     void LoadBackgroundImage();
     void PassOver();
+    // The rest of a tick, once its picture is ready.
+    void FinishTick();
+    // PickPicture in two halves: choosing the entry (false when it names no file), and loading
+    // it with its caption.
+    bool ChoosePicture();
+    bool LoadCurrentPicture();
+    // Picks the picture for the next tick now and has the files prepare it.
+    void PrepareNextPicture();
+    // The picture picked ahead into the show component, or loaded at once where it could not be
+    // prepared; without a pick made ahead, PickPicture.
+    bool TakeNextPicture();
+    void PreparationReady();
     [[nodiscard]] int32_t ChooseIndex();
     [[nodiscard]] static TShowStyle ChooseStyle();
 
@@ -69,6 +97,16 @@ private:
     // before that.
     bool pictureShown_ = false;
     size_t failedFirstPicks_ = 0;
+
+    // The pick made ahead for the next tick: whether it named a file, and that file being read.
+    struct TNextPick {
+        bool fileExists = false;
+        std::unique_ptr<TPicturePreparation> preparation;
+    };
+    std::optional<TNextPick> nextPick_;
+    // A tick came before its picture was ready and waits for it.
+    bool tickWaiting_ = false;
+    bool stopped_ = false;
 };
 
 // The Step and Delay that an "EffectSpeed" value gives, or nothing for a value outside 1..5,

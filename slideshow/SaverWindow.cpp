@@ -26,6 +26,9 @@ void StopSlideshow(TSaverMusic* music, platform::VeskoscreenWidget& host, TRunVe
         music->ClearMusicList();
         music->StopMusic();
     }
+    // Before the component's Stop, whose completion would otherwise prepare another picture.
+    if (runner != nullptr)
+        runner->StopPreparing();
     host.Screen().Stop();
     if (runner != nullptr && runner->StepTimer)
         runner->StepTimer->SetEnabled(false);

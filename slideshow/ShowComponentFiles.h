@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "platform/MainThread.h"
 #include "show/Veskoscreen.h"
 #include "slideshow/PictureFiles.h"
 
@@ -8,7 +9,10 @@
 // settings may separate folders with "\"; the component opens files by native paths.
 class TShowComponentFiles final : public TPictureFiles {
 public:
-    explicit TShowComponentFiles(TVeskoscreen& component) : component_(component) {}
+    TShowComponentFiles(TVeskoscreen& component, platform::MainThread& mainThread)
+        : component_(component), mainThread_(mainThread)
+    {
+    }
 
     bool LoadPicture(const std::string& file) override
     {
@@ -22,7 +26,14 @@ public:
     {
         component_.LoadImageFile(holder, platform::ToNativePath(file));
     }
+    bool PreparesAhead() const override { return true; }
+    std::unique_ptr<TPicturePreparation> Prepare(const std::string& file, bool encrypted,
+                                                 std::function<void()> ready) override
+    {
+        return std::make_unique<TPicturePreparation>(component_, mainThread_, file, encrypted, std::move(ready));
+    }
 
 private:
     TVeskoscreen& component_;
+    platform::MainThread& mainThread_;
 };

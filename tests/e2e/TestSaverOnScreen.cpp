@@ -889,3 +889,33 @@ TEST_F(SettingsDialogTest, EscAndCancelChangeNothing)
     EXPECT_EQ(dialog->WaitForExit(10s), 0);
     EXPECT_EQ(SettingsFile(), before);
 }
+
+// Decoding a photo of 24 megapixels takes a good part of a second on a slow machine. The saver
+// reads the next picture on another thread, so a key press that comes meanwhile still takes the
+// saver off the screen at once.
+TEST_F(SaverOnScreenTest, KeyPressWhileABigPictureIsReadEndsTheSaverAtOnce)
+{
+    if (!ProgramInstalled("convert"))
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the test makes its big picture with it";
+    // Noise keeps the file as hard to decode as a real photo of that size.
+    const std::string big = (folder.Path() / "show" / "big.jpg").string();
+    Process convert({"convert", "-size", "6000x4000", "gradient:navy-orange", "-attenuate", "0.5", "+noise",
+                     "Gaussian", "-quality", "92", big},
+                    Environment(""));
+    ASSERT_EQ(convert.WaitForExit(120s), 0) << "convert could not make the picture";
+    folder.Write("show/Show.002", "[Set]\nImageInterval=1\nEffectSpeed=1\nBackgroundColor=" +
+                                      std::string(kBackgroundSetting) + "\nBack_Mode_UseColor=1\n"
+                                      "[Pictures]\n" + big + "=1\n");
+    Process* saver = StartFullScreen();
+    // The first picture is being read from before the window appears until well after it.
+    Input({"key", "a"});
+    const auto pressed = std::chrono::steady_clock::now();
+    const bool windowGone =
+        WaitUntil([&] { return !Near(display->Screenshot(0, 0, 4, 4).At(0, 0), kBackground, 4); }, 5s);
+    const int goneAfterMs = MillisecondsSince(pressed);
+    EXPECT_TRUE(windowGone) << "the saver stayed on the screen";
+    EXPECT_LE(goneAfterMs, 250);
+    RecordProperty("window_gone_after_key_ms", goneAfterMs);
+    EXPECT_EQ(saver->WaitForExit(5s), 0);
+    RecordProperty("exit_after_key_ms", MillisecondsSince(pressed));
+}

@@ -3,8 +3,10 @@
 #include "platform/FakeClock.h"
 #include "platform/FakeTimers.h"
 #include "platform/MainThread.h"
+#include "platform/gfx/Random.h"
 #include "settings/Settings.h"
 #include "show/RecordingScreenHost.h"
+#include "slideshow/ShowComponentFiles.h"
 #include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +14,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -451,6 +458,216 @@ TEST(InvertFileBytesTest, ComplementsEveryByteAndRefusesWhatIsNoReadableFile)
     EXPECT_EQ(TRunVeskoscreen::InvertFileBytes(file), (std::vector<uint8_t>{0xff, 0xf0, 0x00}));
     for (const std::string& unreadable : {folder.Prefix() + "missing.jpg", folder.Prefix()})
         EXPECT_THROW((void)TRunVeskoscreen::InvertFileBytes(unreadable), std::runtime_error) << unreadable;
+}
+
+// Reads no file: a picture named "<letter>.bmp" comes out 20 x 10 in a colour of its own, and
+// any other name fails as an unreadable file would. It notes on which threads it has read, and
+// can be held at its start until the test lets it go on.
+class LetterPictureLoader final : public platform::PictureLoader {
+public:
+    gfx::Bitmap Load(const platform::PictureSource& source, std::string_view, gfx::ColorRef,
+                     const platform::PictureLimits&) const override
+    {
+        WaitUntilReleased();
+        const std::string name = std::get<std::filesystem::path>(source).filename().string();
+        {
+            std::lock_guard lock(mutex_);
+            threads_.push_back(std::this_thread::get_id());
+        }
+        if (name.size() != 5 || name.substr(1) != ".bmp")
+            throw platform::TPictureError("cannot read " + name);
+        const auto shade = static_cast<uint8_t>(name[0] * 37);
+        return gfx::Bitmap(20, 10, gfx::MakeColor(shade, 255 - shade, 90));
+    }
+
+    void Hold()
+    {
+        std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        released_.notify_all();
+    }
+    [[nodiscard]] std::vector<std::thread::id> Threads() const
+    {
+        std::lock_guard lock(mutex_);
+        return threads_;
+    }
+
+private:
+    // A load on the main thread would hold up the test itself; after a while it goes on, so that
+    // such a fault fails the test instead of hanging it.
+    void WaitUntilReleased() const
+    {
+        std::unique_lock lock(mutex_);
+        released_.wait_for(lock, std::chrono::seconds(5), [this] { return !held_; });
+    }
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable released_;
+    mutable std::vector<std::thread::id> threads_;
+    bool held_ = false;
+};
+
+// The component's own files, less the preparing ahead: every picture is read at its tick.
+class FilesReadAtTheTick final : public TPictureFiles {
+public:
+    explicit FilesReadAtTheTick(TPictureFiles& files) : files_(files) {}
+    bool LoadPicture(const std::string& file) override { return files_.LoadPicture(file); }
+    bool LoadPictureFromMemory(const std::string& file, std::span<const uint8_t> bytes) override
+    {
+        return files_.LoadPictureFromMemory(file, bytes);
+    }
+    void LoadImageFile(TPicture& holder, const std::string& file) override { files_.LoadImageFile(holder, file); }
+
+private:
+    TPictureFiles& files_;
+};
+
+// A runner on a real show component that reads pictures through LetterPictureLoader.
+class PreparedAheadTest : public ::testing::Test {
+protected:
+    PreparedAheadTest()
+        : timers(clock), screen(mainThread, clock, {&loader, nullptr}), host(64, 48), files(screen, mainThread)
+    {
+        host.Attach(screen);
+        Settings = TSaverSetting{};
+        Settings.ImageInterval = 2;
+        Settings.EffectSpeed = 1;
+        Settings.Position = cpNone;
+        ExeFolder = folder.Prefix();
+        SettingsFile = platform::IniFile(folder.Prefix() + "Show.002", "");
+    }
+
+    TRunVeskoscreen& Start(TPictureFiles& through)
+    {
+        runner = std::make_unique<TRunVeskoscreen>(screen, through, timers, false);
+        const TNotifyEvent runnerHandler = screen.OnComplete;
+        screen.OnComplete = [this, runnerHandler](TCustomVeskoscreen& sender) {
+            ++completions;
+            runnerHandler(sender);
+        };
+        return *runner;
+    }
+
+    // Moves from tick to tick, serving the main thread until each is over (its entry passed
+    // over, or its transition completed), until a transition has completed.
+    void NextTransition()
+    {
+        const int before = completions;
+        while (completions == before) {
+            timers.Advance(3000);
+            mainThread.WaitServing([&] { return runner->StepTimer->Enabled(); });
+        }
+    }
+
+    LetterPictureLoader loader;
+    TempFolder folder;
+    platform::MainThreadQueue mainThread;
+    platform::FakeClock clock;
+    platform::FakeTimerService timers;
+    TVeskoscreen screen;
+    TRecordingScreenHost host;
+    TShowComponentFiles files;
+    std::unique_ptr<TRunVeskoscreen> runner;
+    int completions = 0;
+};
+
+TEST_F(PreparedAheadTest, ASeededShowShowsTheSamePicturesInTheSamePlacesWithOrWithoutPreparingAhead)
+{
+    // Random order, random placement, reversed styles and styles that draw during their frames:
+    // every draw the runner and composition make, and entries that fail in both ways.
+    Settings.RandomImage = true;
+    Settings.RandomPosition = true;
+    Settings.AllowReverseTransition = true;
+    for (const size_t style : {1, 65, 77, 123, 127})
+        Settings.Transitions.set(style);
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "bad.bmp"})
+        Settings.Pictures.push_back(folder.Write(name, "x"));
+    Settings.Pictures.push_back(folder.Prefix() + "missing.bmp");
+
+    struct Shown {
+        gfx::Bitmap screen;
+        TShowStyle style;
+        bool reverse;
+        bool operator==(const Shown&) const = default;
+    };
+    uint64_t seed = 0;
+    TRunVeskoscreen::Reseed = [&seed] { gfx::RandomSeed(seed++); };
+    const auto runShow = [&](TPictureFiles& through) {
+        seed = 7;
+        Start(through);
+        std::vector<Shown> shown;
+        while (completions < 12) {
+            NextTransition();
+            shown.push_back({screen.DisplayBitmap(), screen.Style, screen.Reverse});
+        }
+        runner.reset();
+        return shown;
+    };
+    FilesReadAtTheTick atTheTick(files);
+    const std::vector<Shown> withoutPreparing = runShow(atTheTick);
+    screen.Clear();
+    screen.SetPicture(nullptr);
+    screen.LastPicture.reset();
+    screen.RandomPosition = false;
+    completions = 0;
+    const std::vector<Shown> preparedAhead = runShow(files);
+    TRunVeskoscreen::Reseed = gfx::RandomizeFromClock;
+    EXPECT_TRUE(preparedAhead == withoutPreparing);
+    const std::vector<std::thread::id> threads = loader.Threads();
+    EXPECT_GT(std::set<std::thread::id>(threads.begin(), threads.end()).size(), 1u)
+        << "no picture was read on another thread";
+}
+
+TEST_F(PreparedAheadTest, ATickBeforeThePictureIsReadyGoesOnAndShowsItOnceItIs)
+{
+    Settings.Pictures = {folder.Write("a.bmp", "x")};
+    loader.Hold();
+    Start(files);
+    timers.Advance(100);
+    // The tick has returned while the picture is still being read.
+    EXPECT_TRUE(loader.Threads().empty());
+    EXPECT_FALSE(screen.Picture().HasGraphic());
+    EXPECT_FALSE(screen.Busy());
+    loader.Release();
+    mainThread.WaitServing([&] { return completions == 1; });
+    EXPECT_EQ(screen.DisplayBitmap().Width(), 20);
+    ASSERT_EQ(loader.Threads().size(), 1u);
+    EXPECT_NE(loader.Threads()[0], std::this_thread::get_id());
+}
+
+TEST_F(PreparedAheadTest, APictureComposedForOtherSettingsIsReadAgainAtTheTick)
+{
+    Settings.Pictures = {folder.Write("a.bmp", "x")};
+    screen.PadToClient = true;
+    Start(files);
+    // The screen grows after the picture was picked: the picture is padded to the new size.
+    host.Client = {0, 0, 80, 60};
+    screen.ParentResized();
+    NextTransition();
+    EXPECT_EQ(screen.DisplayBitmap().Width(), 80 + 3);
+    ASSERT_EQ(loader.Threads().size(), 2u);
+    EXPECT_EQ(loader.Threads()[1], std::this_thread::get_id());
+}
+
+TEST_F(PreparedAheadTest, AfterStoppingAPictureThatBecomesReadyStartsNothing)
+{
+    Settings.Pictures = {folder.Write("a.bmp", "x")};
+    loader.Hold();
+    Start(files);
+    timers.Advance(100);
+    runner->StopPreparing();
+    loader.Release();
+    // Destroying the runner waits until the reading has ended, serving the main thread.
+    runner.reset();
+    EXPECT_EQ(completions, 0);
+    EXPECT_FALSE(screen.Picture().HasGraphic());
 }
 
 } // namespace
