@@ -129,27 +129,33 @@ gfx::Rect VeskoscreenWidget::PaintArea() const
 
 // Qt's own conversion from three-byte pixels is a slow general path; converting here, row by row,
 // leaves Qt a 32-bit image that it draws without conversion.
-void VeskoscreenWidget::ConvertToScreenImage(const gfx::Bitmap& buffer, const QRect& area)
+void VeskoscreenWidget::ConvertToScreenImage(const gfx::Bitmap& image, const QRect& area)
 {
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        ConvertRow(buffer.Row(y) + area.left() * gfx::Bitmap::kBytesPerPixel,
+        ConvertRow(image.Row(y) + area.left() * gfx::Bitmap::kBytesPerPixel,
                    reinterpret_cast<uint32_t*>(screenImage_.scanLine(y)) + area.left(), area.width());
     }
 }
 
-void VeskoscreenWidget::DrawOnCanvas(const gfx::Bitmap& buffer, gfx::Point at)
+void VeskoscreenWidget::DrawOnCanvas(const gfx::Bitmap& image, const gfx::Rect& part, gfx::Point at)
 {
-    if (painter_ == nullptr || buffer.IsEmpty())
+    if (painter_ == nullptr || image.IsEmpty() || part.IsEmpty())
         return;
-    if (screenImage_.size() != QSize(buffer.Width(), buffer.Height()))
-        screenImage_ = QImage(buffer.Width(), buffer.Height(), QImage::Format_RGB32);
+    if (screenImage_.size() != QSize(image.Width(), image.Height()))
+        screenImage_ = QImage(image.Width(), image.Height(), QImage::Format_RGB32);
     const qreal ratio = devicePixelRatioF();
-    const QRect bufferRect(0, 0, buffer.Width(), buffer.Height());
+    // Where `part` lands, in the widget's logical coordinates, and how a point there maps back
+    // to the image's pixels.
+    const QRectF target(at.x / ratio, at.y / ratio, part.Width() / ratio, part.Height() / ratio);
+    const QPointF imageOffset(part.left - at.x, part.top - at.y);
+    const QRect partRect(part.left, part.top, part.Width(), part.Height());
     for (const QRect& area : paintRegion_) {
-        const QRectF source(area.x() * ratio - at.x, area.y() * ratio - at.y, area.width() * ratio,
-                            area.height() * ratio);
-        ConvertToScreenImage(buffer, source.toAlignedRect().intersected(bufferRect));
-        painter_->drawImage(QRectF(area), screenImage_, source);
+        const QRectF shown = QRectF(area).intersected(target);
+        if (shown.isEmpty())
+            continue;
+        const QRectF source(shown.topLeft() * ratio + imageOffset, shown.size() * ratio);
+        ConvertToScreenImage(image, source.toAlignedRect().intersected(partRect));
+        painter_->drawImage(shown, screenImage_, source);
     }
 }
 

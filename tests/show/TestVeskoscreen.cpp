@@ -223,7 +223,7 @@ public:
     void InvalidateRect(const gfx::Rect&) override {}
     void Update() override {}
     [[nodiscard]] gfx::Rect PaintArea() const override { return ClientRect(); }
-    void DrawOnCanvas(const gfx::Bitmap&, gfx::Point) override
+    void DrawOnCanvas(const gfx::Bitmap&, const gfx::Rect&, gfx::Point) override
     {
         ++paints;
         component_.PaintMessage();
