@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QScreen>
 
 #include <memory>
 
@@ -110,12 +111,21 @@ TEST_F(VeskoscreenWidgetTest, AStepRepaintsWhatItChangedAndKeepsTheRest)
     screen.SetProgress(30);
     widget.repaint(QRect(70, 0, 30, 40)); // a part of the window uncovered, away from the change
 
-    // The paint buffer is what the component last put on screen.
-    const gfx::Bitmap& shown = screen.PaintBuffer();
+    // The offscreen platform's grab reads the window's surface as the paints left it, where the
+    // widget's own grab would paint it all afresh.
+    const QImage shown = widget.screen()->grabWindow(widget.winId()).toImage();
+    const auto colourAt = [&](int x) {
+        const QColor colour = shown.pixelColor(x, 20);
+        return gfx::MakeColor(static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
+                              static_cast<uint8_t>(colour.blue()));
+    };
     for (const int x : {0, 29})
-        EXPECT_EQ(shown.PixelAt(x, 20), newColour) << x;
+        EXPECT_EQ(colourAt(x), newColour) << x;
     for (const int x : {30, 69, 70, 99})
-        EXPECT_EQ(shown.PixelAt(x, 20), oldColour) << x;
+        EXPECT_EQ(colourAt(x), oldColour) << x;
+    // The paint buffer follows what was put on screen.
+    EXPECT_EQ(screen.PaintBuffer().PixelAt(29, 20), newColour);
+    EXPECT_EQ(screen.PaintBuffer().PixelAt(30, 20), oldColour);
     screen.Stop();
 }
 
