@@ -35,6 +35,11 @@ private:
     void Update() override;
     [[nodiscard]] gfx::Rect PaintArea() const override;
     void DrawOnCanvas(const gfx::Bitmap& image, const gfx::Rect& part, gfx::Point at) override;
+    // Converts the painted area of `part` straight into the window's surface; false, having done
+    // nothing, when the surface is not a 32-bit image the widget maps onto pixel for pixel.
+    bool ConvertOntoSurface(const gfx::Bitmap& image, const gfx::Rect& part, gfx::Point at);
+    // Converts the painted area of `part` into screenImage_ and has the painter draw it.
+    void ConvertAndDraw(const gfx::Bitmap& image, const gfx::Rect& part, gfx::Point at);
     // Converts `area` (image pixels) of `image` into the same place of screenImage_.
     void ConvertToScreenImage(const gfx::Bitmap& image, const QRect& area);
 
