@@ -134,7 +134,8 @@ void ComposeRegion(const TFrameContext& frame, const TRegionRecipe& recipe, TFra
     const gfx::Region region = recipe(frame.q);
     RestoreOldFrame(frame, CoveredByTail(frame));
     RunTail(frame, [&] { gfx::DrawClipped(frame.display, frame.newFrame, region); });
-    outcome.drawnOver = frame.q.P == 0 ? gfx::Rect{} : Enclosing(CoveredByTail(frame), region.Bounds().Intersected(WholeFrame(frame)));
+    if (frame.q.P > 0)
+        outcome.drawnOver = Enclosing(CoveredByTail(frame), region.Bounds().Intersected(WholeFrame(frame)));
 }
 
 void ComposePixels(const TFrameContext& frame, const TPixelRecipe& recipe, TFrameOutcome& outcome)

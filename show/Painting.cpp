@@ -56,13 +56,11 @@ void TCustomVeskoscreen::InvalidateFrameRect(const gfx::Rect& r)
 
 void TCustomVeskoscreen::Paint()
 {
-    if (parent_ == nullptr)
-        return;
     const gfx::Rect client = ClientRect();
     // Where the display alone makes up the screen, it goes to the screen as it is: a transition
     // step then costs its drawing and the parent's copy of what it changed, and the paint buffer
     // follows only when it is read (CatchUpPaintBuffer). Otherwise the whole buffer is composed.
-    if (DisplayMakesUpTheScreen() && paintBuffer_.Bounds() == client) {
+    if (parent_ != nullptr && DisplayMakesUpTheScreen() && paintBuffer_.Bounds() == client) {
         const gfx::Point origin = imageRect_.TopLeft();
         if (origin != shownDisplayOrigin_)
             CatchUpPaintBuffer();
@@ -74,7 +72,8 @@ void TCustomVeskoscreen::Paint()
     paintBuffer_.SetSize(client.Width(), client.Height());
     ComposeWholeBuffer(client);
     paintBufferBehind_ = false;
-    parent_->DrawOnCanvas(paintBuffer_, paintBuffer_.Bounds(), {left_, top_});
+    if (parent_ != nullptr)
+        parent_->DrawOnCanvas(paintBuffer_, paintBuffer_.Bounds(), {left_, top_});
 }
 
 bool TCustomVeskoscreen::DisplayMakesUpTheScreen() const
