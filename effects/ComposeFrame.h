@@ -12,7 +12,12 @@ struct TFrameRequest {
     int step = 4;     // Step, 1..100
     const gfx::Bitmap* oldFrame = nullptr;
     const gfx::Bitmap* newFrame = nullptr;
-    gfx::Bitmap* display = nullptr; // already holds OldFrame
+    gfx::Bitmap* display = nullptr; // holds OldFrame, except perhaps inside `stale`
+    // Where the display may differ from OldFrame: what the previous frame drew over it. The frame
+    // lays OldFrame down there again, unless the style is about to draw over all of it anyway.
+    // Keeping track of this spares a step the copy of the whole old picture that most of the
+    // frame would only cover again.
+    gfx::Rect stale;
     // InvalidateFrameRect for each extra piece a style draws before its last piece.
     std::function<void(const gfx::Rect&)> invalidatePiece;
     // OnCustomDraw, empty when the event is unassigned. It returns false when the handler ended
@@ -25,6 +30,8 @@ struct TFrameOutcome {
     bool drawn = true;
     // The rectangle to invalidate: the whole picture unless a rectangle-mode style set it.
     gfx::Rect invalid;
+    // Where the display may now differ from OldFrame: the next frame's `stale`.
+    gfx::Rect drawnOver;
     // A style without built-in drawing and without customDraw cuts to the new picture at once:
     // the caller stores Progress = 100 directly.
     bool cutToNewPicture = false;
@@ -33,9 +40,9 @@ struct TFrameOutcome {
     bool abandoned = false;
 };
 
-// Composes the frame for request.progress into request.display, which already holds OldFrame:
-// computes the frame's quantities, runs the style's case and the common tail. The three bitmaps
-// have one size.
+// Composes the frame for request.progress into request.display, which holds OldFrame outside
+// request.stale: computes the frame's quantities, lays OldFrame down where it is needed, runs the
+// style's case and the common tail. The three bitmaps have one size.
 TFrameOutcome ComposeFrame(const TFrameRequest& request);
 
 // True when `style` has built-in drawing.

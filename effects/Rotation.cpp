@@ -449,10 +449,10 @@ void RotateFrame(gfx::Bitmap& display, const gfx::Bitmap& newFrame, int32_t cx, 
 void AddRotationStyles(TStyleRegistry& registry)
 {
     for (const TRotationStyle& row : kRotationStyles) {
-        registry.Add(row.style, TPixelRecipe([row](gfx::Bitmap& display, const gfx::Bitmap& newFrame,
-                                                   const TFrameQuantities& q) {
+        registry.Add(row.style, TPixelRecipe{.draw = [row](gfx::Bitmap& display, const gfx::Bitmap&,
+                                                           const gfx::Bitmap& newFrame, const TFrameQuantities& q) {
                          RotateFrame(display, newFrame, PivotCoordinate(row.horizontal, q.W),
                                      PivotCoordinate(row.vertical, q.H), RotationAngle(q.P));
-                     }));
+                     }});
     }
 }

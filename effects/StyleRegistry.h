@@ -19,8 +19,15 @@
 // region styles): nothing is kept from one frame to the next.
 using TPieceRecipe = std::function<TPieceList(const TFrameQuantities&)>;
 using TRegionRecipe = std::function<gfx::Region(const TFrameQuantities&)>;
-using TPixelRecipe =
-    std::function<void(gfx::Bitmap& display, const gfx::Bitmap& newFrame, const TFrameQuantities&)>;
+struct TPixelRecipe {
+    std::function<void(gfx::Bitmap& display, const gfx::Bitmap& oldFrame, const gfx::Bitmap& newFrame,
+                       const TFrameQuantities&)>
+        draw;
+    // The style sets every pixel of the display from the two frames, whatever it held before; a
+    // style without it keeps OldFrame's pixels where it draws nothing, so the display must hold
+    // OldFrame when it starts.
+    bool setsEveryPixel = false;
+};
 
 using TStyleRecipe = std::variant<std::monostate, TPieceRecipe, TRegionRecipe, TPixelRecipe>;
 

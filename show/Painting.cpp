@@ -57,17 +57,23 @@ void TCustomVeskoscreen::InvalidateFrameRect(const gfx::Rect& r)
 void TCustomVeskoscreen::Paint()
 {
     const gfx::Rect client = ClientRect();
-    const bool bufferResized = paintBuffer_.Width() != client.Width() || paintBuffer_.Height() != client.Height();
+    // Where the display alone makes up the screen, it goes to the screen as it is: a transition
+    // step then costs its drawing and the parent's copy of what it changed, and the paint buffer
+    // follows only when it is read (CatchUpPaintBuffer). Otherwise the whole buffer is composed.
+    if (parent_ != nullptr && DisplayMakesUpTheScreen() && paintBuffer_.Bounds() == client) {
+        const gfx::Point origin = imageRect_.TopLeft();
+        if (origin != shownDisplayOrigin_)
+            CatchUpPaintBuffer();
+        shownDisplayOrigin_ = origin;
+        paintBufferBehind_ = true;
+        parent_->DrawOnCanvas(displayBitmap_, client.Translated(-origin.x, -origin.y), {left_, top_});
+        return;
+    }
     paintBuffer_.SetSize(client.Width(), client.Height());
-    // Where the display alone makes up the screen, the buffer outside this paint's area still
-    // holds what is on screen there, so only the area is composed again: a transition step then
-    // copies what it changed instead of the whole screen. Otherwise the whole buffer is composed.
-    if (!bufferResized && parent_ != nullptr && DisplayMakesUpTheScreen())
-        CopyDisplay(parent_->PaintArea().Translated(-left_, -top_).Intersected(client));
-    else
-        ComposeWholeBuffer(client);
+    ComposeWholeBuffer(client);
+    paintBufferBehind_ = false;
     if (parent_ != nullptr)
-        parent_->DrawOnCanvas(paintBuffer_, {left_, top_});
+        parent_->DrawOnCanvas(paintBuffer_, paintBuffer_.Bounds(), {left_, top_});
 }
 
 bool TCustomVeskoscreen::DisplayMakesUpTheScreen() const
@@ -75,9 +81,20 @@ bool TCustomVeskoscreen::DisplayMakesUpTheScreen() const
     return !displayBitmap_.IsEmpty() && !stretch_ && imageRect_.Encloses(ClientRect());
 }
 
-void TCustomVeskoscreen::CopyDisplay(const gfx::Rect& area)
+const gfx::Bitmap& TCustomVeskoscreen::PaintBuffer() const
 {
-    gfx::CopyScaled(paintBuffer_, area, displayBitmap_, area.Translated(-imageRect_.left, -imageRect_.top));
+    CatchUpPaintBuffer();
+    return paintBuffer_;
+}
+
+void TCustomVeskoscreen::CatchUpPaintBuffer() const
+{
+    if (!paintBufferBehind_)
+        return;
+    paintBufferBehind_ = false;
+    const gfx::Rect area = paintBuffer_.Bounds();
+    gfx::CopyScaled(paintBuffer_, area, displayBitmap_,
+                    area.Translated(-shownDisplayOrigin_.x, -shownDisplayOrigin_.y));
 }
 
 void TCustomVeskoscreen::ComposeWholeBuffer(const gfx::Rect& client)

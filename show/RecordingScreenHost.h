@@ -38,10 +38,10 @@ public:
         if (PaintOnUpdate)
             Paint();
     }
-    void DrawOnCanvas(const gfx::Bitmap& buffer, gfx::Point at) override
+    void DrawOnCanvas(const gfx::Bitmap& image, const gfx::Rect& part, gfx::Point at) override
     {
         ++PaintCount;
-        gfx::Draw(Screen, at, buffer);
+        gfx::CopyScaled(Screen, {at.x, at.y, at.x + part.Width(), at.y + part.Height()}, image, part);
     }
 
     gfx::Rect Client;

@@ -20,7 +20,9 @@ public:
     // Inside a paint: the area (parent coordinates) that this paint puts on screen. Outside it
     // the parent's surface keeps what earlier paints put there.
     [[nodiscard]] virtual gfx::Rect PaintArea() const = 0;
-    // Inside a paint: copies the component's finished buffer onto the parent's surface at `at`.
-    // Only the part inside PaintArea reaches the screen.
-    virtual void DrawOnCanvas(const gfx::Bitmap& buffer, gfx::Point at) = 0;
+    // Inside a paint: copies rectangle `part` of the component's finished image (its paint
+    // buffer, or the display bitmap where that alone makes up the screen) onto the parent's
+    // surface with its top-left corner at `at`. Only what falls inside PaintArea reaches the
+    // screen.
+    virtual void DrawOnCanvas(const gfx::Bitmap& image, const gfx::Rect& part, gfx::Point at) = 0;
 };

@@ -32,6 +32,8 @@ void TCustomVeskoscreen::Execute()
 
 void TCustomVeskoscreen::PrepareFrames()
 {
+    // OldFrame is taken from the paint buffer, which must first learn what the display showed.
+    CatchUpPaintBuffer();
     // The first frame drawn overwrites all of the display, whatever the resize keeps.
     displayBitmap_.SetSize(picture_.Width(), picture_.Height(), color_);
     UpdateImageRect();
@@ -41,6 +43,8 @@ void TCustomVeskoscreen::PrepareFrames()
     CopyScreenArea(*oldFrame, ImageScreenRect());
     oldFrame_ = std::move(oldFrame);
     newFrame_ = std::make_unique<gfx::Bitmap>(*picture_.Graphic());
+    // The display has yet to be drawn over these frames.
+    displayBase_ = nullptr;
     cutToNewPicture_ = false;
     SetProgress(Reverse ? 100 : 0);
 }
@@ -93,8 +97,17 @@ void TCustomVeskoscreen::DrawFrame()
     const bool exchangeRoles = Reverse && HasBuiltInDrawing(Style);
     const gfx::Bitmap& from = exchangeRoles ? *newFrame_ : *oldFrame_;
     const gfx::Bitmap& to = exchangeRoles ? *oldFrame_ : *newFrame_;
-    gfx::DrawWhole(displayBitmap_, from);
+    // Every frame is drawn over `from`. Only the area where the display may differ from it has
+    // to be laid down again, and the style does that itself unless it draws over all of it
+    // anyway; but a frame handler sees, and may draw anywhere on, the display with all of `from`
+    // laid down.
+    const bool handlersDrawOnDisplay = OnBeforeNewFrame || OnCustomDraw || OnAfterNewFrame;
+    if (&from != displayBase_ || handlersDrawOnDisplay)
+        displayStale_ = displayBitmap_.Bounds();
+    displayBase_ = &from;
     if (OnBeforeNewFrame) {
+        gfx::DrawWhole(displayBitmap_, from);
+        displayStale_ = {};
         OnBeforeNewFrame(*this, *newFrame_, displayBitmap_);
         if (EndedSince(endedBefore)) {
             ShowAbandonedFrame();
@@ -109,6 +122,7 @@ void TCustomVeskoscreen::DrawFrame()
     request.oldFrame = &from;
     request.newFrame = &to;
     request.display = &displayBitmap_;
+    request.stale = displayStale_;
     request.invalidatePiece = [this](const gfx::Rect& piece) { InvalidateFrameRect(piece); };
     if (OnCustomDraw) {
         request.customDraw = [this, endedBefore] {
@@ -117,6 +131,7 @@ void TCustomVeskoscreen::DrawFrame()
         };
     }
     const TFrameOutcome outcome = ComposeFrame(request);
+    displayStale_ = outcome.drawnOver;
     if (outcome.abandoned) {
         ShowAbandonedFrame();
         return;
@@ -282,6 +297,7 @@ void TCustomVeskoscreen::Clear()
     if (busy_ || displayBitmap_.IsEmpty())
         return;
     // Only the main thread draws into the display, so no other thread can be holding it.
+    CatchUpPaintBuffer();
     displayBitmap_ = gfx::Bitmap();
     Invalidate();
 }

@@ -151,7 +151,8 @@ public:
     [[nodiscard]] const gfx::Bitmap& DisplayBitmap() const { return displayBitmap_; }
     [[nodiscard]] const gfx::Bitmap* OldFrame() const { return oldFrame_.get(); }
     [[nodiscard]] const gfx::Bitmap* NewFrame() const { return newFrame_.get(); }
-    [[nodiscard]] const gfx::Bitmap& PaintBuffer() const { return paintBuffer_; }
+    // What the component last put on screen, at the client size.
+    [[nodiscard]] const gfx::Bitmap& PaintBuffer() const;
     [[nodiscard]] gfx::Rect ImageRect() const { return imageRect_; }
     [[nodiscard]] bool Painting() const { return painting_; }
 
@@ -238,8 +239,9 @@ private:
     [[nodiscard]] gfx::Rect ImageScreenRect() const;
     // The display bitmap, shown at natural size, covers the whole client area.
     [[nodiscard]] bool DisplayMakesUpTheScreen() const;
-    // Copies `area` (client coordinates) of the shown display into the paint buffer.
-    void CopyDisplay(const gfx::Rect& area);
+    // Brings the paint buffer up to what the screen shows, after paints that put the display on
+    // screen straight from the display bitmap. Must run before the display is replaced or resized.
+    void CatchUpPaintBuffer() const;
     void ComposeWholeBuffer(const gfx::Rect& client);
     void DrawBackground(const gfx::Rect& client);
 
@@ -307,10 +309,20 @@ private:
     std::vector<std::unique_ptr<TAnimateThread>> workers_;
     TAnimateThread* worker_ = nullptr;
     bool painting_ = false;
-    gfx::Bitmap paintBuffer_;
+    // Brought up to date lazily (CatchUpPaintBuffer), hence mutable: while paintBufferBehind_ is
+    // set, the screen shows the display bitmap at shownDisplayOrigin_ (client coordinates) and
+    // the buffer may not.
+    mutable gfx::Bitmap paintBuffer_;
+    mutable bool paintBufferBehind_ = false;
+    gfx::Point shownDisplayOrigin_;
     bool stopping_ = false;
     std::unique_ptr<gfx::Bitmap> oldFrame_;
     std::unique_ptr<gfx::Bitmap> newFrame_;
+    // The frame that the display was last drawn over (OldFrame, or NewFrame when the roles are
+    // exchanged), and the area in which the display may differ from it. Cleared when new frames
+    // are made, which the display has not been drawn over yet.
+    const gfx::Bitmap* displayBase_ = nullptr;
+    gfx::Rect displayStale_;
     gfx::Rect imageRect_;
 
     bool destroying_ = false;

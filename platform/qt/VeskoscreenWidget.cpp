@@ -1,6 +1,7 @@
 #include "platform/qt/VeskoscreenWidget.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -129,27 +130,79 @@ gfx::Rect VeskoscreenWidget::PaintArea() const
 
 // Qt's own conversion from three-byte pixels is a slow general path; converting here, row by row,
 // leaves Qt a 32-bit image that it draws without conversion.
-void VeskoscreenWidget::ConvertToScreenImage(const gfx::Bitmap& buffer, const QRect& area)
+void VeskoscreenWidget::ConvertToScreenImage(const gfx::Bitmap& image, const QRect& area)
 {
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        ConvertRow(buffer.Row(y) + area.left() * gfx::Bitmap::kBytesPerPixel,
+        ConvertRow(image.Row(y) + area.left() * gfx::Bitmap::kBytesPerPixel,
                    reinterpret_cast<uint32_t*>(screenImage_.scanLine(y)) + area.left(), area.width());
     }
 }
 
-void VeskoscreenWidget::DrawOnCanvas(const gfx::Bitmap& buffer, gfx::Point at)
+void VeskoscreenWidget::DrawOnCanvas(const gfx::Bitmap& image, const gfx::Rect& part, gfx::Point at)
 {
-    if (painter_ == nullptr || buffer.IsEmpty())
+    if (painter_ == nullptr || image.IsEmpty() || part.IsEmpty())
         return;
-    if (screenImage_.size() != QSize(buffer.Width(), buffer.Height()))
-        screenImage_ = QImage(buffer.Width(), buffer.Height(), QImage::Format_RGB32);
+    if (!ConvertOntoSurface(image, part, at))
+        ConvertAndDraw(image, part, at);
+}
+
+// Qt paints a widget onto the window's surface, on most platforms a 32-bit image in memory. When
+// it is one, and the painter maps the widget onto it by a whole-pixel shift at the screen's
+// scale, the component's pixels are converted straight into it: a transition step then costs
+// its drawing and this one conversion, without a second copy by the painter.
+bool VeskoscreenWidget::ConvertOntoSurface(const gfx::Bitmap& image, const gfx::Rect& part, gfx::Point at)
+{
+    QPaintEngine* engine = painter_->paintEngine();
+    QPaintDevice* device = engine == nullptr ? nullptr : engine->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image)
+        return false;
+    auto& surface = *static_cast<QImage*>(device);
+    const QImage::Format format = surface.format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QTransform toDevice = painter_->deviceTransform();
     const qreal ratio = devicePixelRatioF();
-    const QRect bufferRect(0, 0, buffer.Width(), buffer.Height());
+    const QPoint shift(qRound(toDevice.dx()), qRound(toDevice.dy()));
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() != ratio || toDevice.m22() != ratio ||
+        QPointF(shift) != QPointF(toDevice.dx(), toDevice.dy()))
+        return false;
+
+    // Image pixel p lands on surface pixel p + imageToSurface.
+    const QPoint imageToSurface = shift + QPoint(at.x - part.left, at.y - part.top);
+    const QRect partOnSurface =
+        QRect(part.left, part.top, part.Width(), part.Height()).translated(imageToSurface).intersected(surface.rect());
+    QRegion painted = toDevice.map(paintRegion_);
+    // Only what this paint may change: a sibling above the widget keeps its pixels.
+    if (const QRegion clip = engine->systemClip(); !clip.isEmpty())
+        painted &= clip;
+    for (const QRect& area : painted & partOnSurface) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            ConvertRow(image.Row(y - imageToSurface.y()) +
+                           (area.left() - imageToSurface.x()) * gfx::Bitmap::kBytesPerPixel,
+                       reinterpret_cast<uint32_t*>(surface.scanLine(y)) + area.left(), area.width());
+        }
+    }
+    return true;
+}
+
+void VeskoscreenWidget::ConvertAndDraw(const gfx::Bitmap& image, const gfx::Rect& part, gfx::Point at)
+{
+    if (screenImage_.size() != QSize(image.Width(), image.Height()))
+        screenImage_ = QImage(image.Width(), image.Height(), QImage::Format_RGB32);
+    const qreal ratio = devicePixelRatioF();
+    // Where `part` lands, in the widget's logical coordinates, and how a point there maps back
+    // to the image's pixels.
+    const QRectF target(at.x / ratio, at.y / ratio, part.Width() / ratio, part.Height() / ratio);
+    const QPointF imageOffset(part.left - at.x, part.top - at.y);
+    const QRect partRect(part.left, part.top, part.Width(), part.Height());
     for (const QRect& area : paintRegion_) {
-        const QRectF source(area.x() * ratio - at.x, area.y() * ratio - at.y, area.width() * ratio,
-                            area.height() * ratio);
-        ConvertToScreenImage(buffer, source.toAlignedRect().intersected(bufferRect));
-        painter_->drawImage(QRectF(area), screenImage_, source);
+        const QRectF shown = QRectF(area).intersected(target);
+        if (shown.isEmpty())
+            continue;
+        const QRectF source(shown.topLeft() * ratio + imageOffset, shown.size() * ratio);
+        ConvertToScreenImage(image, source.toAlignedRect().intersected(partRect));
+        painter_->drawImage(shown, screenImage_, source);
     }
 }
 

@@ -34,8 +34,14 @@ private:
     void InvalidateRect(const gfx::Rect& area) override;
     void Update() override;
     [[nodiscard]] gfx::Rect PaintArea() const override;
-    void DrawOnCanvas(const gfx::Bitmap& buffer, gfx::Point at) override;
-    void ConvertToScreenImage(const gfx::Bitmap& buffer, const QRect& area);
+    void DrawOnCanvas(const gfx::Bitmap& image, const gfx::Rect& part, gfx::Point at) override;
+    // Converts the painted area of `part` straight into the window's surface; false, having done
+    // nothing, when the surface is not a 32-bit image the widget maps onto pixel for pixel.
+    bool ConvertOntoSurface(const gfx::Bitmap& image, const gfx::Rect& part, gfx::Point at);
+    // Converts the painted area of `part` into screenImage_ and has the painter draw it.
+    void ConvertAndDraw(const gfx::Bitmap& image, const gfx::Rect& part, gfx::Point at);
+    // Converts `area` (image pixels) of `image` into the same place of screenImage_.
+    void ConvertToScreenImage(const gfx::Bitmap& image, const QRect& area);
 
     std::unique_ptr<TVeskoscreen> screen_;
     // What the component invalidated since the last paint, for its synchronous updates.
@@ -43,7 +49,7 @@ private:
     // The painter and the area of the paint event in progress, for DrawOnCanvas.
     QPainter* painter_ = nullptr;
     QRegion paintRegion_;
-    // The component's buffer in the screen's 32-bit format, converted area by area as painted.
+    // The component's image in the screen's 32-bit format, converted area by area as painted.
     QImage screenImage_;
 };
 

@@ -3,6 +3,7 @@
 
 #include "effects/ComposeFrame.h"
 #include "effects/StyleRegistry.h"
+#include "platform/gfx/Random.h"
 #include "tests/effects/FrameFixtures.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,41 @@ TEST_F(ComposeFrameTest, StyleAbove127IsNotDrawn)
         EXPECT_FALSE(handled);
         EXPECT_TRUE(invalidated.empty());
         EXPECT_EQ(FirstDifference(display, oldFrame), "") << "style " << style;
+    }
+}
+
+// A frame drawn over the one before it, told only where that one drew over the old picture, is
+// the frame drawn over a fresh copy of the old picture: for every style, forwards, backwards and
+// by jumps. And outside the area a frame reports, it shows the old picture.
+TEST_F(ComposeFrameTest, AFrameOverThePreviousOneEqualsAFrameOverTheOldPicture)
+{
+    constexpr int kProgressions[] = {4, 8, 50, 49, 100, 30, 0, 77, 99, 1, 100};
+    for (int style = 0; style <= 128; ++style) {
+        gfx::Bitmap previous = oldFrame;
+        gfx::Rect stale;
+        for (const int progress : kProgressions) {
+            // Styles that draw random numbers get the same ones in both frames.
+            gfx::RandomSeed(static_cast<uint64_t>(progress));
+            display = oldFrame;
+            const TFrameOutcome fresh = ComposeFrame(Request(style, progress));
+            const gfx::Bitmap expected = display;
+            for (int32_t y = 0; y < display.Height(); ++y) {
+                for (int32_t x = 0; x < display.Width(); ++x) {
+                    if (!fresh.drawnOver.Contains({x, y})) {
+                        ASSERT_EQ(display.PixelAt(x, y), oldFrame.PixelAt(x, y))
+                            << "style " << style << " P=" << progress << " at " << x << ", " << y;
+                    }
+                }
+            }
+
+            gfx::RandomSeed(static_cast<uint64_t>(progress));
+            display = previous;
+            TFrameRequest request = Request(style, progress);
+            request.stale = stale;
+            stale = ComposeFrame(request).drawnOver;
+            ASSERT_EQ(FirstDifference(display, expected), "") << "style " << style << " P=" << progress;
+            previous = display;
+        }
     }
 }
 

@@ -74,16 +74,17 @@ struct TSize {
 constexpr TSize kOddSizes[] = {{37, 23}, {101, 7}, {1, 1}, {23, 37}, {13, 64}, {531, 37}};
 constexpr int32_t kProgressValues[] = {0, 1, 13, 30, 50, 64, 77, 99, 100};
 
-// Runs one pixel-mode style the way the frame pipeline does: the display starts as OldFrame, the
-// style works on it, and at Progress 100 the new picture is drawn whole.
+// Runs one pixel-mode style the way the frame pipeline does: the display starts as OldFrame, or as
+// anything at all for a style that sets every pixel itself, the style works on it, and at
+// Progress 100 the new picture is drawn whole.
 gfx::Bitmap ComposeStyle(int style, int32_t P, const gfx::Bitmap& oldFrame, const gfx::Bitmap& newFrame)
 {
     TStyleRegistry registry;
     AddCrossFadeStyles(registry);
     AddRotationStyles(registry);
     const auto& recipe = std::get<TPixelRecipe>(registry.Find(style));
-    gfx::Bitmap display = oldFrame;
-    recipe(display, newFrame, {.W = newFrame.Width(), .H = newFrame.Height(), .P = P});
+    gfx::Bitmap display = recipe.setsEveryPixel ? PatternPicture(oldFrame.Width(), oldFrame.Height(), 9) : oldFrame;
+    recipe.draw(display, oldFrame, newFrame, {.W = newFrame.Width(), .H = newFrame.Height(), .P = P});
     if (P == 100)
         gfx::DrawWhole(display, newFrame);
     return display;
@@ -97,9 +98,11 @@ TEST(BlendFramesTest, TruncatesBothTermsSeparately)
     };
     // 200 * 70 div 100 + 100 * 30 div 100 = 140 + 30; 200 * 1 div 100 + 100 * 99 div 100 = 2 + 99.
     for (const Case& c : {Case{30, 170}, Case{99, 101}, Case{0, 200}, Case{100, 100}}) {
-        gfx::Bitmap display(5, 3, gfx::MakeColor(200, 200, 200));
+        // Whatever the display held before is of no account.
+        gfx::Bitmap display(5, 3, gfx::MakeColor(7, 7, 7));
+        const gfx::Bitmap oldFrame(5, 3, gfx::MakeColor(200, 200, 200));
         const gfx::Bitmap newFrame(5, 3, gfx::MakeColor(100, 100, 100));
-        BlendFrames(display, newFrame, c.P);
+        BlendFrames(display, oldFrame, newFrame, c.P);
         EXPECT_EQ(display, gfx::Bitmap(5, 3, gfx::MakeColor(c.expected, c.expected, c.expected))) << "P=" << c.P;
     }
 }
@@ -110,8 +113,8 @@ TEST(BlendFramesTest, MatchesThePerByteFormulaOnOddSizes)
         const gfx::Bitmap oldFrame = PatternPicture(size.width, size.height, 1);
         const gfx::Bitmap newFrame = PatternPicture(size.width, size.height, 2);
         for (int32_t P = 0; P <= 100; ++P) {
-            gfx::Bitmap fast = oldFrame;
-            BlendFrames(fast, newFrame, P);
+            gfx::Bitmap fast = PatternPicture(size.width, size.height, 3);
+            BlendFrames(fast, oldFrame, newFrame, P);
             gfx::Bitmap expected = oldFrame;
             ReferenceBlend(expected, newFrame, P);
             ASSERT_EQ(fast, expected) << size.width << "x" << size.height << " P=" << P;
@@ -119,7 +122,8 @@ TEST(BlendFramesTest, MatchesThePerByteFormulaOnOddSizes)
     }
 }
 
-// Every pair of bytes at every Progress: the division by 100 must hold for all products.
+// Every pair of bytes at every Progress: the division by 100 must hold for all products. The
+// display is also the old picture here, as it may be.
 TEST(BlendFramesTest, IsExactForEveryPairOfBytes)
 {
     gfx::Bitmap oldFrame(256, 256);
@@ -132,7 +136,7 @@ TEST(BlendFramesTest, IsExactForEveryPairOfBytes)
     }
     for (int32_t P = 0; P <= 100; ++P) {
         gfx::Bitmap fast = oldFrame;
-        BlendFrames(fast, newFrame, P);
+        BlendFrames(fast, fast, newFrame, P);
         gfx::Bitmap expected = oldFrame;
         ReferenceBlend(expected, newFrame, P);
         ASSERT_EQ(fast, expected) << "P=" << P;
@@ -209,7 +213,7 @@ TEST(PixelStylesTest, WorkOnlyOnTheAreaBothBitmapsShare)
 {
     const gfx::Bitmap newFrame = CoordinatePicture(9, 7, Picture::New);
     gfx::Bitmap blended(5, 11, gfx::MakeColor(200, 200, 200));
-    BlendFrames(blended, newFrame, 100);
+    BlendFrames(blended, blended, newFrame, 100);
     EXPECT_EQ(blended.PixelAt(4, 6), newFrame.PixelAt(4, 6));
     EXPECT_EQ(blended.PixelAt(4, 7), gfx::MakeColor(200, 200, 200));
 

@@ -233,6 +233,49 @@ TEST_P(TransitionDriverTest, ReverseRunsTheStyleBackwardsAndEndsOnTheNewPicture)
     EXPECT_EQ(completions, 1);
 }
 
+// A frame is drawn over the one before it, and the old picture is laid down again only where that
+// one changed it. Whichever way Progress moves, and when the pictures exchange roles half-way (a
+// reversed run), each frame is the one drawn over the whole old picture.
+TEST_P(TransitionDriverTest, EveryFrameIsTheOneDrawnOverTheWholeOldPicture)
+{
+    gfx::Bitmap stripes(40, 30, kNew);
+    for (int32_t x = 0; x < 40; x += 3)
+        gfx::Fill(stripes, {x, 0, x + 1, 30}, gfx::MakeColor(static_cast<uint8_t>(6 * x), 90, 10));
+    TPicture picture;
+    picture.SetBitmap(stripes);
+    screen->SetPicture(&picture);
+    screen->SetManual(true);
+    struct Move {
+        int progress;
+        bool reverse;
+    };
+    constexpr Move kMoves[] = {{20, false}, {60, false}, {30, false}, {80, true}, {40, true}, {90, false}, {0, false}};
+    for (const TShowStyle style : {5, 1, 118, 58}) {
+        screen->Style = style;
+        screen->Reverse = false;
+        screen->Execute();
+        ASSERT_TRUE(screen->Busy());
+        for (const Move move : kMoves) {
+            screen->Reverse = move.reverse;
+            screen->SetProgress(move.progress);
+            const gfx::Bitmap& from = move.reverse ? *screen->NewFrame() : *screen->OldFrame();
+            const gfx::Bitmap& to = move.reverse ? *screen->OldFrame() : *screen->NewFrame();
+            gfx::Bitmap expected = from;
+            TFrameRequest request;
+            request.style = style;
+            request.progress = move.progress;
+            request.step = screen->Step();
+            request.oldFrame = &from;
+            request.newFrame = &to;
+            request.display = &expected;
+            ComposeFrame(request);
+            EXPECT_EQ(screen->DisplayBitmap(), expected)
+                << "style " << int{style} << " P=" << move.progress << " reverse " << move.reverse;
+        }
+        screen->Stop();
+    }
+}
+
 TEST_P(TransitionDriverTest, StyleWithoutDrawingCutsAtOnceInEitherDirection)
 {
     ASSERT_FALSE(HasBuiltInDrawing(kWithoutDrawing));

@@ -223,7 +223,7 @@ public:
     void InvalidateRect(const gfx::Rect&) override {}
     void Update() override {}
     [[nodiscard]] gfx::Rect PaintArea() const override { return ClientRect(); }
-    void DrawOnCanvas(const gfx::Bitmap&, gfx::Point) override
+    void DrawOnCanvas(const gfx::Bitmap&, const gfx::Rect&, gfx::Point) override
     {
         ++paints;
         component_.PaintMessage();
@@ -290,6 +290,29 @@ TEST_F(VeskoscreenTest, ClearDropsTheDisplayedImage)
     EXPECT_TRUE(screen.DisplayBitmap().IsEmpty());
     ASSERT_EQ(host.Invalidated.size(), 1u);
     EXPECT_EQ(host.Invalidated[0], screen.BoundsRect());
+}
+
+// A display that fills the control goes to the screen as it is, without the paint buffer. What
+// the screen shows is still what the next transition starts from, also after Clear has dropped
+// the display before anything was painted again.
+TEST_F(VeskoscreenTest, TheNextTransitionStartsFromWhatTheScreenShows)
+{
+    SetClient(60, 40);
+    ShowPicture(60, 40, kRed);
+    ShowPicture(60, 40, kBlue);
+    EXPECT_EQ(host.Screen, gfx::Bitmap(60, 40, kBlue));
+    EXPECT_EQ(screen.PaintBuffer(), gfx::Bitmap(60, 40, kBlue));
+
+    ShowPicture(60, 40, kGreen);
+    screen.Clear();
+    TPicture next;
+    next.SetBitmap(gfx::Bitmap(60, 40, kRed));
+    screen.SetPicture(&next);
+    screen.SetManual(true);
+    screen.Execute();
+    ASSERT_NE(screen.OldFrame(), nullptr);
+    EXPECT_EQ(*screen.OldFrame(), gfx::Bitmap(60, 40, kGreen));
+    screen.Stop();
 }
 
 TEST_F(VeskoscreenTest, OldFrameIsTheScreenUnderTheNewImageWithoutDistortion)

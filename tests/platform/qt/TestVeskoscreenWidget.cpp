@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QPalette>
+#include <QScreen>
 
 #include <memory>
 
@@ -33,10 +35,16 @@ TEST_F(VeskoscreenWidgetTest, ShowsATransitionOnTheWidgetInTrueColours)
     platform::QtMainThread mainThread;
     platform::SystemClock clock;
 
-    platform::VeskoscreenWidget widget(mainThread, clock, {});
+    // The widget sits inside its window away from the corner, so its pixels must land on the
+    // window's surface shifted, and leave the window's own pixels around it alone.
+    QWidget window;
+    window.resize(90, 70);
+    window.setAutoFillBackground(true);
+    window.setPalette(QPalette(QColor(1, 2, 3)));
+    platform::VeskoscreenWidget widget(mainThread, clock, {}, &window);
     // A width that is no multiple of a vector's pixels, so the ends of rows are converted too.
-    widget.resize(67, 49);
-    widget.show();
+    widget.setGeometry(13, 7, 67, 49);
+    window.show();
     TVeskoscreen& screen = widget.Screen();
     screen.SetAlign(alClient);
     screen.SetColor(gfx::MakeColor(0, 0, 0));
@@ -69,11 +77,17 @@ TEST_F(VeskoscreenWidgetTest, ShowsATransitionOnTheWidgetInTrueColours)
     while (!completed)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
+    // What the paints left on the window's surface, and the widget painted afresh on its own.
+    const QImage surface = window.screen()->grabWindow(window.winId()).toImage();
     const QImage shown = widget.grab().toImage();
     for (int y = 0; y < 49; ++y) {
-        for (int x = 0; x < 67; ++x)
+        for (int x = 0; x < 67; ++x) {
+            ASSERT_EQ(surface.pixelColor(13 + x, 7 + y), colourAt(x, y)) << x << ", " << y;
             ASSERT_EQ(shown.pixelColor(x, y), colourAt(x, y)) << x << ", " << y;
+        }
     }
+    for (const QPoint outside : {QPoint(12, 7), QPoint(13, 6), QPoint(80, 55), QPoint(79, 56)})
+        EXPECT_EQ(surface.pixelColor(outside), QColor(1, 2, 3)) << outside.x() << ", " << outside.y();
 }
 
 // Starts a transition to a picture of one colour that fills the screen.
@@ -110,12 +124,21 @@ TEST_F(VeskoscreenWidgetTest, AStepRepaintsWhatItChangedAndKeepsTheRest)
     screen.SetProgress(30);
     widget.repaint(QRect(70, 0, 30, 40)); // a part of the window uncovered, away from the change
 
-    // The paint buffer is what the component last put on screen.
-    const gfx::Bitmap& shown = screen.PaintBuffer();
+    // The offscreen platform's grab reads the window's surface as the paints left it, where the
+    // widget's own grab would paint it all afresh.
+    const QImage shown = widget.screen()->grabWindow(widget.winId()).toImage();
+    const auto colourAt = [&](int x) {
+        const QColor colour = shown.pixelColor(x, 20);
+        return gfx::MakeColor(static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
+                              static_cast<uint8_t>(colour.blue()));
+    };
     for (const int x : {0, 29})
-        EXPECT_EQ(shown.PixelAt(x, 20), newColour) << x;
+        EXPECT_EQ(colourAt(x), newColour) << x;
     for (const int x : {30, 69, 70, 99})
-        EXPECT_EQ(shown.PixelAt(x, 20), oldColour) << x;
+        EXPECT_EQ(colourAt(x), oldColour) << x;
+    // The paint buffer follows what was put on screen.
+    EXPECT_EQ(screen.PaintBuffer().PixelAt(29, 20), newColour);
+    EXPECT_EQ(screen.PaintBuffer().PixelAt(30, 20), oldColour);
     screen.Stop();
 }
 
