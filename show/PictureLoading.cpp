@@ -3,8 +3,11 @@
 #include "platform/NameRules.h"
 #include "show/Fitting.h"
 #include "show/readers/GifReader.h"
+#include "show/readers/HeifReader.h"
 #include "show/readers/JpegReader.h"
+#include "show/readers/PngReader.h"
 #include "show/readers/Resample.h"
+#include "show/readers/WebpReader.h"
 
 #include <exception>
 #include <string_view>
@@ -15,6 +18,12 @@ namespace {
 bool IsJpegExtension(std::string_view extension) { return extension == ".JPG" || extension == ".JPEG"; }
 
 bool IsGifExtension(std::string_view extension) { return extension == ".GIF"; }
+
+// HEIC photos and AVIF pictures share one container and one reader.
+bool IsHeifExtension(std::string_view extension)
+{
+    return extension == ".HEIC" || extension == ".HEIF" || extension == ".AVIF";
+}
 
 // What reading one picture may hold: the fixed bound less the copies kept beside the reader's
 // result, which are the file's content when it comes from memory and the picture fitted to
@@ -45,6 +54,29 @@ gfx::Bitmap ReadJpegFitting(const platform::PictureSource& source, std::optional
     return Resample(reader.DecodeAtLeast(fitted->width, fitted->height), fitted->width, fitted->height);
 }
 
+// The size a picture of width x height is decoded at: fitted to `fitScreen` when that shrinks it,
+// else nullopt for its own size.
+std::optional<TPictureSize> ShrunkSize(int32_t width, int32_t height, std::optional<TPictureSize> fitScreen)
+{
+    return fitScreen ? FittedPictureSize({width, height}, *fitScreen, false) : std::nullopt;
+}
+
+// Reads a picture that comes out row by row; when fitting will shrink it, the rows are averaged
+// down to the fitted size as they arrive, so the picture never exists at full size.
+gfx::Bitmap ReadRowsFitting(TRowReader&& reader, std::optional<TPictureSize> fitScreen,
+                            const platform::PictureLimits& limits)
+{
+    const std::optional<TPictureSize> fitted = ShrunkSize(reader.Width(), reader.Height(), fitScreen);
+    return fitted ? ReadRows(reader, fitted->width, fitted->height, limits) : ReadRows(reader, limits);
+}
+
+// Reads a WebP picture, shrunk by the decoder itself when fitting will shrink it.
+gfx::Bitmap ReadWebpFitting(const TWebpReader& reader, std::optional<TPictureSize> fitScreen)
+{
+    const std::optional<TPictureSize> fitted = ShrunkSize(reader.Width(), reader.Height(), fitScreen);
+    return fitted ? reader.Decode(fitted->width, fitted->height) : reader.Decode();
+}
+
 } // namespace
 
 void TCustomVeskoscreen::LoadImageFile(TPicture& holder, const std::filesystem::path& file)
@@ -59,7 +91,7 @@ void TCustomVeskoscreen::LoadIntoHolder(TPicture& holder, const platform::Pictur
     const platform::PictureLimits limits = LimitsBeside(source, fitScreen);
     const bool jpeg = IsJpegExtension(extension);
     if (!jpeg && !IsGifExtension(extension)) {
-        holder.SetBitmap(ReadWithGenericLoader(source, name, extension, limits));
+        holder.SetBitmap(ReadOtherFormat(source, name, extension, limits, fitScreen));
         return;
     }
     // The JPEG and GIF readers fill the holder's own bitmap, so a holder without one is given an
@@ -69,6 +101,25 @@ void TCustomVeskoscreen::LoadIntoHolder(TPicture& holder, const platform::Pictur
         holder.SetBitmap(gfx::Bitmap());
     const TExifRotation rotation = AutoRotate ? TExifRotation::apply : TExifRotation::ignore;
     holder.SetBitmap(jpeg ? ReadJpegFitting(source, fitScreen, limits, rotation) : ReadGif(source, color_, limits));
+}
+
+// Formats read like the generic loader's (the holder changes only when reading succeeds), but by
+// readers of our own that can shrink a large picture while decoding it. Each draws the picture
+// onto Color.
+gfx::Bitmap TCustomVeskoscreen::ReadOtherFormat(const platform::PictureSource& source,
+                                                const std::filesystem::path& name, const std::string& extension,
+                                                const platform::PictureLimits& limits,
+                                                std::optional<TPictureSize> fitScreen) const
+{
+    if (extension == ".PNG")
+        return ReadRowsFitting(TPngReader(source, color_, limits), fitScreen, limits);
+    if (extension == ".WEBP")
+        return ReadWebpFitting(TWebpReader(source, color_, limits), fitScreen);
+    if (IsHeifExtension(extension)) {
+        const TTransformations turning = AutoRotate ? TTransformations::apply : TTransformations::ignore;
+        return ReadRowsFitting(THeifReader(source, color_, limits, turning), fitScreen, limits);
+    }
+    return ReadWithGenericLoader(source, name, extension, limits);
 }
 
 // The generic loader draws the picture onto Color itself, so transparent parts of icons and

@@ -306,6 +306,9 @@ private:
     TPictureLoad LoadAndCompose(const platform::PictureSource& source, const std::filesystem::path& name);
     void LoadIntoHolder(TPicture& holder, const platform::PictureSource& source, const std::filesystem::path& name,
                         std::optional<TPictureSize> fitScreen);
+    [[nodiscard]] gfx::Bitmap ReadOtherFormat(const platform::PictureSource& source, const std::filesystem::path& name,
+                                              const std::string& extension, const platform::PictureLimits& limits,
+                                              std::optional<TPictureSize> fitScreen) const;
     [[nodiscard]] gfx::Bitmap ReadWithGenericLoader(const platform::PictureSource& source,
                                                     const std::filesystem::path& name, const std::string& extension,
                                                     const platform::PictureLimits& limits) const;
