@@ -273,6 +273,32 @@ def webp_lossless(source, target):
     return ["-quiet", "-lossless", "-exact", source, "-o", target]
 
 
+# HEIC (HEVC) and AVIF (AV1) fixtures are made by heif-enc (Debian's "libheif-examples"). They are
+# lossy, so their picture is two flat blocks whose inner pixels keep their colour within a few
+# levels whatever the encoder's version.
+HEIF_BLOCKS = [(200, 40, 60), (40, 160, 220)]
+
+
+def heif_blocks_png():
+    side = 32
+    rows = [b"".join(bytes(colour) + b"\xFF" for colour in HEIF_BLOCKS for _ in range(side))] * side
+    return png(2 * side, side, rows)
+
+
+def heif_lossy(avif):
+    return lambda source, target: ["-q", "90", *(["-A"] if avif else []), source, "-o", target]
+
+
+def interlaced_png(source, target):
+    return [source, "-interlace", "PNG", "PNG32:" + target]
+
+
+def patch_ispe(data, width, height):
+    """The same file with its 'ispe' box (the stored picture's size) announcing width x height."""
+    at = data.index(b"ispe") + 8  # box type, version and flags
+    return data[:at] + struct.pack(">II", width, height) + data[at + 8:]
+
+
 def main():
     jpeg = grey_jpeg(64, 64)
     write(GOOD, "grey64.jpg", jpeg)
@@ -341,6 +367,20 @@ def main():
     vp8x = b"VP8X" + struct.pack("<I", 10) + b"\x10\0\0\0" + (30000 - 1).to_bytes(3, "little") * 2
     body = vp8x + webp[12:]
     write(BAD, "huge.webp", b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WEBP" + body)
+
+    for name, avif in (("blocks.heic", False), ("blocks.avif", True)):
+        data = write_encoded(GOOD, name, "heif-enc", heif_lossy(avif), heif_blocks_png())
+        extension = name.split(".")[1]
+        write(BAD, "truncated." + extension, data[:len(data) * 2 // 3])
+        write(BAD, "huge." + extension, patch_ispe(data, 30000, 30000))
+        # The coded picture data overwritten while every box stays in place.
+        mdat = data.index(b"mdat") + 4
+        write(BAD, "corrupt." + extension, data[:mdat] + b"\xFF" * (len(data) - mdat))
+
+    # 3 x 9 pixels stored in the seven passes of an interlaced PNG; row y is red 20 y, column x
+    # green 80 x, and the last column half transparent.
+    rows = [b"".join(bytes([20 * y, 80 * x, 100, 128 if x == 2 else 255]) for x in range(3)) for y in range(9)]
+    write_encoded(GOOD, "interlaced.png", "convert", interlaced_png, png(3, 9, rows))
 
 
 if __name__ == "__main__":

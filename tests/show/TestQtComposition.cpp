@@ -136,10 +136,78 @@ TEST_F(QtCompositionTest, AMalformedWebPOrTiffLeavesThePreviousPicture)
     ASSERT_TRUE(screen.LoadPicture(TestData("pictures", "rgb.tif")).read);
     const gfx::Bitmap before = *screen.Picture().Graphic();
     for (const char* name : {"truncated.webp", "corrupt.webp", "huge.webp", "truncated.tif", "corrupt.tif",
-                             "huge.tif"}) {
+                             "huge.tif", "truncated.heic", "corrupt.heic", "huge.heic", "truncated.avif",
+                             "corrupt.avif", "huge.avif"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(screen.LoadPicture(TestData("malformed", name)).read);
         EXPECT_EQ(*screen.Picture().Graphic(), before);
+    }
+}
+
+// Lossy coding keeps a flat block's colour within a few levels away from its edges.
+TEST_F(QtCompositionTest, HeicAndAvifPhotosAreShownByTheirPixels)
+{
+    screen.ComposeScreen = false;
+    for (const char* name : {"blocks.heic", "blocks.avif"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(screen.LoadPicture(TestData("pictures", name)).read);
+        const gfx::Bitmap& picture = *screen.Picture().Graphic();
+        ASSERT_EQ(picture.Width(), 64);
+        ASSERT_EQ(picture.Height(), 32);
+        gfx::Bitmap expected(64, 32, gfx::MakeColor(200, 40, 60));
+        gfx::Fill(expected, {32, 0, 64, 32}, gfx::MakeColor(40, 160, 220));
+        for (const gfx::Rect inner : {gfx::Rect{4, 4, 28, 28}, gfx::Rect{36, 4, 60, 28}})
+            for (int32_t y = inner.top; y < inner.bottom; ++y)
+                for (int32_t x = inner.left; x < inner.right; ++x)
+                    for (int channel = 0; channel < 3; ++channel)
+                        EXPECT_NEAR(picture.Row(y)[x * 3 + channel], expected.Row(y)[x * 3 + channel], 8)
+                            << x << "," << y;
+    }
+}
+
+TEST_F(QtCompositionTest, AnInterlacedPngIsShownWithTransparencyInColor)
+{
+    screen.ComposeScreen = false;
+    ASSERT_TRUE(screen.LoadPicture(TestData("pictures", "interlaced.png")).read);
+    const gfx::Bitmap& picture = *screen.Picture().Graphic();
+    ASSERT_EQ(picture.Width(), 3);
+    ASSERT_EQ(picture.Height(), 9);
+    for (int32_t y = 0; y < 9; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(picture.PixelAt(x, y), OverColor(20 * y, 80 * x, 100, x == 2 ? 128 : 255)) << x << "," << y;
+}
+
+// A large PNG or WebP fitted to the screen is decoded straight to the fitted size; it must look
+// like decoding it whole with the generic loader and then fitting it.
+TEST_F(QtCompositionTest, AShrunkPngOrWebPLooksLikeAWholeDecodeFitted)
+{
+    struct Case {
+        const char* name;
+        const char* format;
+        // PNG rows go through the same averaging as the whole picture would: exactly equal.
+        // libwebp shrinks with its own fixed-point averaging of premultiplied colours, which
+        // rounds differently by a few levels; a shift or a wrong size would show as differences
+        // of a hundred and more along the pattern's dark lines.
+        int tolerance;
+    };
+    host.Client = {0, 0, 1920, 1080};
+    screen.ParentResized();
+    screen.FitToScreen = true;
+    TempFolder folder;
+    QImage pattern = Pattern(2500, 1500).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < pattern.height(); ++y)
+        for (int x = 0; x < pattern.width(); x += 3)
+            pattern.setPixel(x, y, qRgba(x % 256, y % 256, 40, (x + y) % 256));
+    for (const Case c : {Case{"pattern.png", "PNG", 0}, Case{"pattern.webp", "WEBP", 6}}) {
+        SCOPED_TRACE(c.name);
+        const std::string file = (folder.Path() / c.name).string();
+        ASSERT_TRUE(pattern.save(QString::fromStdString(file), c.format, 100));
+        screen.LastPicture.reset();
+        screen.LoadPicture(file);
+        ASSERT_EQ(screen.Picture().Width(), 1800);
+        ASSERT_EQ(screen.Picture().Height(), 1080);
+        const gfx::Bitmap whole = loader.Load(std::filesystem::path(file), c.format, kColor, {});
+        EXPECT_LE(LargestDifference(*screen.Picture().Graphic(), Resample(whole, 1800, 1080)), c.tolerance);
     }
 }
 
