@@ -59,8 +59,6 @@ void ReadFromMemory(png_structp png, png_bytep out, size_t count)
 // the current and previous rows at up to 16 bits a sample, four samples a pixel.
 int64_t DecoderBytes(int64_t width) { return (int64_t{1} << 16) + 2 * width * 8; }
 
-constexpr int kBytesPerDecodedPixel = 4;
-
 } // namespace
 
 struct TPngReader::Session {
@@ -73,6 +71,9 @@ struct TPngReader::Session {
     int32_t width = 0;
     int32_t height = 0;
     bool interlaced = false;
+    // An opaque picture is decoded straight to blue-green-red; one with transparency to
+    // blue-green-red-alpha, then drawn onto the background.
+    bool opaque = true;
     int32_t nextRow = 0;
     // One decoded row, or the whole picture when it is interlaced.
     std::vector<uint8_t> decoded;
@@ -128,21 +129,24 @@ struct TPngReader::Session {
         row.resize(static_cast<size_t>(width) * gfx::Bitmap::kBytesPerPixel);
     }
 
-    // Whatever the file stores comes out as 8-bit blue, green, red and alpha.
+    // Whatever the file stores comes out as 8-bit blue, green, red, and alpha where it has any.
     void SetUpTransforms()
     {
+        opaque = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) == 0 &&
+                 png_get_valid(png, info, PNG_INFO_tRNS) == 0;
         png_set_expand(png);
         png_set_scale_16(png);
         png_set_gray_to_rgb(png);
         png_set_bgr(png);
-        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
         interlaced = png_set_interlace_handling(png) > 1;
         png_read_update_info(png, info);
     }
 
+    size_t DecodedRowBytes() const { return static_cast<size_t>(width) * (opaque ? 3 : 4); }
+
     int64_t BufferBytes() const
     {
-        const int64_t rowBytes = int64_t{width} * kBytesPerDecodedPixel;
+        const auto rowBytes = static_cast<int64_t>(DecodedRowBytes());
         return DecoderBytes(width) + rowBytes * (interlaced ? height : 1) + int64_t{width} * gfx::Bitmap::kBytesPerPixel;
     }
 
@@ -150,25 +154,26 @@ struct TPngReader::Session {
     {
         if (nextRow >= height)
             throw std::logic_error("a PNG reader hands out each row once");
-        const size_t rowBytes = static_cast<size_t>(width) * kBytesPerDecodedPixel;
-        const uint8_t* bgra = nullptr;
+        const uint8_t* pixels = nullptr;
         if (interlaced) {
             if (nextRow == 0)
                 DecodeWhole();
-            bgra = decoded.data() + static_cast<size_t>(nextRow) * rowBytes;
+            pixels = decoded.data() + static_cast<size_t>(nextRow) * DecodedRowBytes();
         } else {
-            decoded.resize(rowBytes);
+            decoded.resize(DecodedRowBytes());
             Run([&] { png_read_row(png, decoded.data(), nullptr); });
-            bgra = decoded.data();
+            pixels = decoded.data();
         }
         ++nextRow;
-        FlattenBgraRow(bgra, row.data(), width, background, TAlpha::straight);
+        if (opaque)
+            return pixels;
+        FlattenBgraRow(pixels, row.data(), width, background, TAlpha::straight);
         return row.data();
     }
 
     void DecodeWhole()
     {
-        const size_t rowBytes = static_cast<size_t>(width) * kBytesPerDecodedPixel;
+        const size_t rowBytes = DecodedRowBytes();
         decoded.resize(rowBytes * static_cast<size_t>(height));
         std::vector<png_bytep> rows(static_cast<size_t>(height));
         for (size_t y = 0; y < rows.size(); ++y)

@@ -165,6 +165,32 @@ TEST_F(QtCompositionTest, HeicAndAvifPhotosAreShownByTheirPixels)
     }
 }
 
+// turned.heic stores the blocks picture as it is and asks in the container for a quarter turn
+// anticlockwise: the red block, stored on the left, is then seen at the bottom.
+TEST_F(QtCompositionTest, AHeicPhotoIsTurnedAsItsContainerAsksUnlessAutoRotateIsOff)
+{
+    screen.ComposeScreen = false;
+    const gfx::ColorRef red = gfx::MakeColor(200, 40, 60);
+    const gfx::ColorRef blue = gfx::MakeColor(40, 160, 220);
+    struct Case {
+        bool autoRotate;
+        TPictureSize size;
+        gfx::Point redAt;
+        gfx::Point blueAt;
+    };
+    for (const Case c : {Case{true, {32, 64}, {16, 48}, {16, 16}}, Case{false, {64, 32}, {16, 16}, {48, 16}}}) {
+        SCOPED_TRACE(c.autoRotate);
+        screen.AutoRotate = c.autoRotate;
+        ASSERT_TRUE(screen.LoadPicture(TestData("pictures", "turned.heic")).read);
+        const gfx::Bitmap& picture = *screen.Picture().Graphic();
+        ASSERT_EQ(picture.Width(), c.size.width);
+        ASSERT_EQ(picture.Height(), c.size.height);
+        for (const auto& [at, colour] : {std::pair{c.redAt, red}, std::pair{c.blueAt, blue}})
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(picture.Row(at.y)[at.x * 3 + channel], gfx::Bitmap(1, 1, colour).Row(0)[channel], 8);
+    }
+}
+
 TEST_F(QtCompositionTest, AnInterlacedPngIsShownWithTransparencyInColor)
 {
     screen.ComposeScreen = false;
