@@ -39,6 +39,7 @@ struct THeifReader::Session {
     TTransformations transformations = TTransformations::apply;
     gfx::ColorRef background = 0;
     bool alpha = false;
+    TAlpha alphaKind = TAlpha::straight;
     int32_t width = 0;
     int32_t height = 0;
     int32_t nextRow = 0;
@@ -63,6 +64,7 @@ struct THeifReader::Session {
         height = upright ? heif_image_handle_get_height(primary) : heif_image_handle_get_ispe_height(primary);
         platform::CheckPictureSize(width, height, limits);
         alpha = heif_image_handle_has_alpha_channel(primary) != 0;
+        alphaKind = heif_image_handle_is_premultiplied_alpha(primary) != 0 ? TAlpha::premultiplied : TAlpha::straight;
         row.resize(static_cast<size_t>(width) * gfx::Bitmap::kBytesPerPixel);
         bgra.resize(static_cast<size_t>(width) * 4);
     }
@@ -112,9 +114,7 @@ struct THeifReader::Session {
             out[2] = rgb[0];
             out[3] = alpha ? rgb[3] : 255;
         }
-        const bool premultiplied = heif_image_handle_is_premultiplied_alpha(handle.get()) != 0;
-        FlattenBgraRow(bgra.data(), row.data(), width, background,
-                       premultiplied ? TAlpha::premultiplied : TAlpha::straight);
+        FlattenBgraRow(bgra.data(), row.data(), width, background, alphaKind);
         return row.data();
     }
 };
