@@ -177,7 +177,7 @@ double ExtraPeakMegabytes(Load load)
 gfx::Bitmap LoadFitted()
 {
     TJpegReader reader(PictureFile());
-    return Resample(reader.DecodeAtLeast(kFittedWidth, kFittedHeight), kFittedWidth, kFittedHeight);
+    return reader.DecodeFitted(kFittedWidth, kFittedHeight);
 }
 
 gfx::Bitmap LoadFullThenShrink()

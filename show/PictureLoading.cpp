@@ -6,7 +6,6 @@
 #include "show/readers/HeifReader.h"
 #include "show/readers/JpegReader.h"
 #include "show/readers/PngReader.h"
-#include "show/readers/Resample.h"
 #include "show/readers/WebpReader.h"
 
 #include <exception>
@@ -39,9 +38,9 @@ platform::PictureLimits LimitsBeside(const platform::PictureSource& source, std:
 }
 
 // Reads a JPEG picture. When `fitScreen` is given and fitting the picture to it will shrink it,
-// the decoder itself scales down by up to 1/8 and the rest is averaged to the fitted size: the
-// result is what decoding at full size and then fitting would give, at a fraction of the time
-// and memory. A picture turned upright is fitted by its upright size.
+// the decoder itself scales down by up to 1/8 and its rows are averaged to the fitted size as
+// they come: the result is what decoding at full size and then fitting would give, at a
+// fraction of the time and memory. A picture turned upright is fitted by its upright size.
 gfx::Bitmap ReadJpegFitting(const platform::PictureSource& source, std::optional<TPictureSize> fitScreen,
                             const platform::PictureLimits& limits, TExifRotation rotation)
 {
@@ -51,7 +50,7 @@ gfx::Bitmap ReadJpegFitting(const platform::PictureSource& source, std::optional
         fitScreen ? FittedPictureSize(full, *fitScreen, false) : std::nullopt;
     if (!fitted)
         return reader.Decode();
-    return Resample(reader.DecodeAtLeast(fitted->width, fitted->height), fitted->width, fitted->height);
+    return reader.DecodeFitted(fitted->width, fitted->height);
 }
 
 // The size a picture of width x height is decoded at: fitted to `fitScreen` when that shrinks it,
