@@ -1,5 +1,6 @@
 #include "show/readers/WebpReader.h"
 
+#include "show/readers/Resample.h"
 #include "show/readers/RowReader.h"
 
 #include <fstream>
@@ -58,31 +59,45 @@ TWebpReader::TWebpReader(const platform::PictureSource& source, gfx::ColorRef ba
 
 gfx::Bitmap TWebpReader::Decode(int32_t width, int32_t height) const
 {
+    // While it scales, libwebp averages a lossy picture's colour planes apart from its alpha, so
+    // the colour hidden under transparent pixels bleeds into their neighbours. Such a picture is
+    // decoded at full size and its premultiplied rows averaged here; every other is scaled by the
+    // decoder, which then never holds it at full size.
+    const bool decoderScales = lossless_ || !alpha_;
+    const int32_t decodedWidth = decoderScales ? width : width_;
+    const int32_t decodedHeight = decoderScales ? height : height_;
+
     // A lossless picture is decoded whole at 32 bits before it is scaled; a lossy one needs a
     // few rows of its planes, and its alpha plane whole. Then the 32-bit output and the result.
     const int64_t pixels = int64_t{width_} * height_;
     const int64_t decoder = lossless_ ? pixels * 4 + int64_t{width_} * 64 : int64_t{width_} * 96 + (alpha_ ? pixels : 0);
-    const int64_t output = int64_t{width} * height * 4;
+    const int64_t output = int64_t{decodedWidth} * decodedHeight * 4;
     platform::CheckPictureMemory(decoder + output + platform::BitmapBytes(width, height), limits_);
 
     WebPDecoderConfig config;
     if (WebPInitDecoderConfig(&config) == 0)
         throw TPictureError("WebP: the decoder library does not match");
-    if (width != width_ || height != height_) {
+    if (decodedWidth != width_ || decodedHeight != height_) {
         config.options.use_scaling = 1;
-        config.options.scaled_width = width;
-        config.options.scaled_height = height;
+        config.options.scaled_width = decodedWidth;
+        config.options.scaled_height = decodedHeight;
     }
-    // Premultiplied, so that averaging while scaling weighs each colour by how opaque it is.
+    // A lossy picture's in-loop filtering then runs on a second thread beside the decoding.
+    config.options.use_threads = 1;
+    // Premultiplied, so that averaging weighs each colour by how opaque it is.
     config.output.colorspace = MODE_bgrA;
     const std::unique_ptr<WebPDecBuffer, OutputFree> freeOutput(&config.output);
     const VP8StatusCode status = WebPDecode(bytes_.data(), bytes_.size(), &config);
     if (status != VP8_STATUS_OK)
         throw TPictureError("WebP: cannot decode (status " + std::to_string(status) + ")");
-    const WebPRGBABuffer& rgba = config.output.u.RGBA;
-    gfx::Bitmap bitmap(width, height);
-    for (int32_t y = 0; y < height; ++y)
-        FlattenBgraRow(rgba.rgba + static_cast<ptrdiff_t>(y) * rgba.stride, bitmap.Row(y), width, background_,
+
+    const WebPRGBABuffer& bgra = config.output.u.RGBA;
+    std::vector<uint8_t> row(static_cast<size_t>(decodedWidth) * gfx::Bitmap::kBytesPerPixel);
+    int32_t y = 0;
+    const auto nextRow = [&]() -> const uint8_t* {
+        FlattenBgraRow(bgra.rgba + static_cast<ptrdiff_t>(y++) * bgra.stride, row.data(), decodedWidth, background_,
                        TAlpha::premultiplied);
-    return bitmap;
+        return row.data();
+    };
+    return ResampleRows(decodedWidth, decodedHeight, nextRow, width, height);
 }

@@ -207,32 +207,47 @@ TEST_F(QtCompositionTest, AnInterlacedPngIsShownWithTransparencyInColor)
 // like decoding it whole with the generic loader and then fitting it.
 TEST_F(QtCompositionTest, AShrunkPngOrWebPLooksLikeAWholeDecodeFitted)
 {
-    struct Case {
-        const char* name;
-        const char* format;
-        // PNG rows go through the same averaging as the whole picture would: exactly equal.
-        // libwebp shrinks with its own fixed-point averaging of premultiplied colours, which
-        // rounds differently by a few levels; a shift or a wrong size would show as differences
-        // of a hundred and more along the pattern's dark lines.
-        int tolerance;
-    };
     host.Client = {0, 0, 1920, 1080};
     screen.ParentResized();
     screen.FitToScreen = true;
+    const QImage opaque = Pattern(2500, 1500);
+    // Every third column a noise of colours and alphas, so that averaging straight colours
+    // instead of premultiplied ones would show.
+    QImage translucent = opaque.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < translucent.height(); ++y)
+        for (int x = 0; x < translucent.width(); x += 3)
+            translucent.setPixel(x, y, qRgba(x % 256, y % 256, 40, (x + y) % 256));
+    struct Case {
+        const char* name;
+        const QImage& picture;
+        int quality; // 100 is lossless
+        // The largest difference allowed per colour channel. PNG rows and lossy WebP pictures with
+        // alpha go through the same averaging as the whole picture would; only the rounding of
+        // premultiplied colours differs. libwebp scales the others itself: lossless ones with
+        // its own fixed-point averaging, which rounds differently by a few levels; lossy ones
+        // in their luma and half-size chroma planes, without the smoothing its full-size
+        // decoding gives the chroma, which changes colours next to sharp edges by a few dozen
+        // levels (as the JPEG decoder's own scaling does). A shift or a wrong size would show
+        // as differences of a hundred and more along the pattern's dark lines.
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"pattern.png", translucent, 100, 0},
+        {"lossless.webp", translucent, 100, 3},
+        {"translucent.webp", translucent, 90, 1},
+        {"opaque.webp", opaque, 90, 40},
+    };
     TempFolder folder;
-    QImage pattern = Pattern(2500, 1500).convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < pattern.height(); ++y)
-        for (int x = 0; x < pattern.width(); x += 3)
-            pattern.setPixel(x, y, qRgba(x % 256, y % 256, 40, (x + y) % 256));
-    for (const Case c : {Case{"pattern.png", "PNG", 0}, Case{"pattern.webp", "WEBP", 6}}) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = (folder.Path() / c.name).string();
-        ASSERT_TRUE(pattern.save(QString::fromStdString(file), c.format, 100));
+        const char* format = QString(c.name).endsWith(".png") ? "PNG" : "WEBP";
+        ASSERT_TRUE(c.picture.save(QString::fromStdString(file), format, c.quality));
         screen.LastPicture.reset();
         screen.LoadPicture(file);
         ASSERT_EQ(screen.Picture().Width(), 1800);
         ASSERT_EQ(screen.Picture().Height(), 1080);
-        const gfx::Bitmap whole = loader.Load(std::filesystem::path(file), c.format, kColor, {});
+        const gfx::Bitmap whole = loader.Load(std::filesystem::path(file), format, kColor, {});
         EXPECT_LE(LargestDifference(*screen.Picture().Graphic(), Resample(whole, 1800, 1080)), c.tolerance);
     }
 }
