@@ -10,8 +10,9 @@
 // Reads a WebP picture (its still image; an animation is refused), drawn onto `background` so
 // that transparent parts show that colour. Opening reads and checks the header only. The decoder
 // can shrink while it decodes, averaging the area each output pixel covers, so a picture that
-// will be shown smaller is never held at full size (a lossless one excepted: its decoder keeps
-// the whole picture, within the limits' memory).
+// will be shown smaller is never held at full size. Two kinds are held whole all the same,
+// within the limits' memory: a lossless picture, which its decoder keeps whole, and a lossy one
+// with transparency, which is decoded at full size and averaged here (Decode says why).
 //
 // Every failure (unreadable, corrupt, truncated, too large for the limits' size or memory)
 // throws platform::TPictureError. Bytes in memory must stay alive until the reader is gone.
