@@ -5,6 +5,9 @@
 //
 // Besides time, each benchmark reports the extra peak memory one load needs (counter peak_MB).
 //
+// The same for a 5120 x 2880 PNG, a wallpaper's size, fitted to 1920 x 1080: decoded row by row
+// into the averaging, against decoding it whole and then shrinking it.
+//
 // Then real wallpapers: with IMAGESAVER_BENCH_WALLPAPERS=1 the pictures of Debian's
 // plasma-workspace-wallpapers and gnome-backgrounds packages are fetched with apt-get download
 // into the build folder (once) and each is fitted to 1920 x 1080 by `imagesaver-tool compose`
@@ -14,12 +17,14 @@
 // a build from before a change.
 
 #include "show/readers/JpegReader.h"
+#include "show/readers/PngReader.h"
 #include "show/readers/Resample.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
@@ -38,6 +43,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <jpeglib.h>
+#include <png.h>
 
 extern char** environ;
 
@@ -49,11 +55,18 @@ constexpr int kPictureHeight = 4000;
 constexpr int kFittedWidth = 1620;
 constexpr int kFittedHeight = 1080;
 
+constexpr int kPngWidth = 5120;
+constexpr int kPngHeight = 2880;
+constexpr int kPngFittedWidth = 1920;
+constexpr int kPngFittedHeight = 1080;
+
 // Smooth colour waves with fine noise on top, so the encoder has detail to keep at every scale.
+// The row holds three bytes for each of its pixels.
 void FillPatternRow(std::vector<uint8_t>& row, int y)
 {
     uint32_t noise = 2463534242u + static_cast<uint32_t>(y) * 2654435761u;
-    for (int x = 0; x < kPictureWidth; ++x) {
+    const int width = static_cast<int>(row.size() / 3);
+    for (int x = 0; x < width; ++x) {
         noise ^= noise << 13;
         noise ^= noise >> 17;
         noise ^= noise << 5;
@@ -93,15 +106,47 @@ void WritePictureFile(const std::filesystem::path& file)
     std::fclose(out);
 }
 
+void WritePngFile(const std::filesystem::path& file)
+{
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (out == nullptr || png == nullptr || info == nullptr)
+        std::abort();
+    if (setjmp(png_jmpbuf(png)) != 0)
+        std::abort();
+    png_init_io(png, out);
+    png_set_IHDR(png, info, kPngWidth, kPngHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(kPngWidth * 3);
+    for (int y = 0; y < kPngHeight; ++y) {
+        FillPatternRow(row, y);
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+}
+
+std::filesystem::path BenchFile(const char* name, void (*write)(const std::filesystem::path&))
+{
+    const auto folder = std::filesystem::temp_directory_path() / "imagesaver-bench-load";
+    std::filesystem::create_directories(folder);
+    const auto path = folder / name;
+    write(path);
+    return path;
+}
+
 const std::filesystem::path& PictureFile()
 {
-    static const std::filesystem::path file = [] {
-        const auto folder = std::filesystem::temp_directory_path() / "imagesaver-bench-load";
-        std::filesystem::create_directories(folder);
-        const auto path = folder / "camera-6000x4000.jpg";
-        WritePictureFile(path);
-        return path;
-    }();
+    static const std::filesystem::path file = BenchFile("camera-6000x4000.jpg", WritePictureFile);
+    return file;
+}
+
+const std::filesystem::path& PngFile()
+{
+    static const std::filesystem::path file = BenchFile("wallpaper-5120x2880.png", WritePngFile);
     return file;
 }
 
@@ -132,7 +177,7 @@ double ExtraPeakMegabytes(Load load)
 gfx::Bitmap LoadFitted()
 {
     TJpegReader reader(PictureFile());
-    return Resample(reader.DecodeAtLeast(kFittedWidth, kFittedHeight), kFittedWidth, kFittedHeight);
+    return reader.DecodeFitted(kFittedWidth, kFittedHeight);
 }
 
 gfx::Bitmap LoadFullThenShrink()
@@ -140,10 +185,23 @@ gfx::Bitmap LoadFullThenShrink()
     return Resample(ReadJpeg(PictureFile()), kFittedWidth, kFittedHeight);
 }
 
+gfx::Bitmap LoadPngFitted()
+{
+    TPngReader reader(PngFile(), 0);
+    return ReadRows(reader, kPngFittedWidth, kPngFittedHeight, platform::PictureLimits{});
+}
+
+gfx::Bitmap LoadPngWholeThenShrink()
+{
+    TPngReader reader(PngFile(), 0);
+    return Resample(ReadRows(reader, platform::PictureLimits{}), kPngFittedWidth, kPngFittedHeight);
+}
+
 template <gfx::Bitmap (*Load)()>
 void BM_Load(benchmark::State& state)
 {
     PictureFile();
+    PngFile();
     for (auto _ : state) {
         gfx::Bitmap fitted = Load();
         benchmark::DoNotOptimize(fitted.Data());
@@ -152,6 +210,8 @@ void BM_Load(benchmark::State& state)
 }
 BENCHMARK_TEMPLATE(BM_Load, LoadFitted)->Name("LoadFitted/ScaledDecode+AreaAverage")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Load, LoadFullThenShrink)->Name("LoadFitted/FullDecode+AreaAverage")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Load, LoadPngFitted)->Name("LoadFittedPng/RowByRow+AreaAverage")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Load, LoadPngWholeThenShrink)->Name("LoadFittedPng/WholeDecode+AreaAverage")->Unit(benchmark::kMillisecond);
 
 std::string FindOnPath(const std::string& program)
 {

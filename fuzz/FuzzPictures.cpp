@@ -1,12 +1,15 @@
 // libFuzzer entry for every picture reader the show uses. The input's first bytes pick the
 // reader the way the file's content would suggest, so the seed corpus can be plain picture
-// files; whatever is not recognised goes to the generic loader under one of its formats.
+// files; whatever is not recognised goes to the PNG reader.
 // The only acceptable failure is platform::TPictureError.
 
 #include "platform/PictureLoader.h"
 #include "platform/qt/QtPictureLoader.h"
 #include "show/readers/GifReader.h"
+#include "show/readers/HeifReader.h"
 #include "show/readers/JpegReader.h"
+#include "show/readers/PngReader.h"
+#include "show/readers/WebpReader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -36,6 +39,26 @@ void ReadJpeg(std::span<const uint8_t> bytes)
     (void)bitmap;
 }
 
+// Odd sizes also take the shrinking path, which reads every row on its way.
+void ReadRowsOf(TRowReader&& reader, size_t size)
+{
+    const bool shrink = size % 2 == 1 && reader.Width() > 2 && reader.Height() > 2;
+    (void)(shrink ? ReadRows(reader, reader.Width() / 3, reader.Height() / 3, kLimits) : ReadRows(reader, kLimits));
+}
+
+void ReadWebp(std::span<const uint8_t> bytes)
+{
+    const TWebpReader reader(bytes, 0x808080, kLimits);
+    const bool shrink = bytes.size() % 2 == 1 && reader.Width() > 2 && reader.Height() > 2;
+    (void)(shrink ? reader.Decode(reader.Width() / 3, reader.Height() / 3) : reader.Decode());
+}
+
+// The ISO media file box that starts every HEIF file: a size, then "ftyp".
+bool IsHeif(std::span<const uint8_t> bytes)
+{
+    return bytes.size() >= 8 && StartsWith(bytes.subspan(4), "ftyp");
+}
+
 void LoadGeneric(std::span<const uint8_t> bytes, std::string_view extension)
 {
     (void)platform::QtPictureLoader().Load(bytes, extension, 0x808080, kLimits);
@@ -52,11 +75,15 @@ void Read(std::span<const uint8_t> bytes)
     else if (StartsWith(bytes, std::string_view("\0\0\1\0", 4)))
         LoadGeneric(bytes, ".ico");
     else if (StartsWith(bytes, "RIFF"))
-        LoadGeneric(bytes, ".webp");
+        ReadWebp(bytes);
+    else if (IsHeif(bytes))
+        ReadRowsOf(THeifReader(bytes, 0x808080, kLimits, bytes.size() % 3 == 0 ? TTransformations::ignore
+                                                                               : TTransformations::apply),
+                   bytes.size());
     else if (StartsWith(bytes, std::string_view("II*\0", 4)) || StartsWith(bytes, std::string_view("MM\0*", 4)))
         LoadGeneric(bytes, ".tif");
     else
-        LoadGeneric(bytes, ".png");
+        ReadRowsOf(TPngReader(bytes, 0x808080, kLimits), bytes.size());
 }
 
 } // namespace

@@ -36,7 +36,8 @@ fuzz() {
   mkdir -p "$corpus" "$build/findings"
   for seeds in "$@"; do cp -n "$seeds"/* "$corpus"/; done
   local status=0
-  QT_QPA_PLATFORM=offscreen "$build/fuzz/$target" "$corpus" \
+  QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$root/fuzz/lsan-suppressions.txt" \
+    "$build/fuzz/$target" "$corpus" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$build/findings/" -print_final_stats=1 >"$log" 2>&1 || status=$?
   local verdict="no crash"

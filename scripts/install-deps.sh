@@ -7,15 +7,18 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libx11-dev libxcb1-dev libxcb-screensaver0-dev
-  libjpeg62-turbo-dev libgif-dev libexif-dev libmpg123-dev mpg123
+  libjpeg62-turbo-dev libgif-dev libexif-dev libpng-dev libwebp-dev libheif-dev libmpg123-dev mpg123
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick openbox
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good sox lame dbus-daemon dbus-bin
   dpkg-dev file man-db groff-base desktop-file-utils libxml2-utils
 )
 
-# The WebP fixtures in tests/data were made with cwebp (package webp); tests/data/make_test_pictures.py
-# remakes them when it is installed, and keeps the committed files when it is not.
+# The WebP fixtures in tests/data were made with cwebp (package webp), the HEIC and AVIF ones with
+# heif-enc (package libheif-examples), the interlaced PNG with ImageMagick's convert;
+# tests/data/make_test_pictures.py remakes them when those are installed, and keeps the committed
+# files when they are not. libheif-dev brings libheif1, which decodes HEVC through libde265 and AV1
+# through dav1d (or aom).
 
 missing=()
 for package in "${packages[@]}"; do

@@ -13,7 +13,8 @@ constexpr std::string_view kUrlMarker = "://";
 constexpr std::string_view kEscapedEquals = "**";
 constexpr std::string_view kSampleFolder = "sample";
 // The show's own formats first, in their old order, then the ones today's cameras and phones write.
-constexpr std::string_view kPictureMasks[] = {"*.jpg", "*.gif", "*.bmp", "*.webp", "*.tif", "*.tiff"};
+constexpr std::string_view kPictureMasks[] = {"*.jpg", "*.gif", "*.bmp", "*.webp", "*.tif", "*.tiff",
+                                              "*.heic", "*.heif", "*.avif"};
 constexpr std::string_view kShortcutMask = "*.url";
 
 std::string Unescape(std::string_view entry)

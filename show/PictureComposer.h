@@ -89,8 +89,9 @@ struct TComposedPicture {
 using TRandomDraw = std::function<int32_t(int32_t n)>;
 
 // Reads a picture file with the reader that its extension names, within the memory that
-// platform::PictureLimits allows. `fitScreen`, when given, lets a JPEG that fitting will
-// shrink be decoded straight at its fitted size. `background` shows through transparent parts.
+// platform::PictureLimits allows. `fitScreen`, when given, lets a picture that fitting will
+// shrink be decoded straight at its fitted size, or averaged down to it row by row, so that it is
+// never held at full size (HEIF and AVIF excepted: their decoders give only the whole picture). `background` shows through transparent parts.
 // `rotation` says whether a photo is turned upright as its camera recorded it.
 // Throws platform::TPictureError when the file cannot be read. Safe on any thread.
 [[nodiscard]] gfx::Bitmap ReadPictureFile(const TShowServices& services, const platform::PictureSource& source,

@@ -5,8 +5,10 @@
 #include "show/Fitting.h"
 #include "show/PictureComposer.h"
 #include "show/readers/GifReader.h"
+#include "show/readers/HeifReader.h"
 #include "show/readers/JpegReader.h"
-#include "show/readers/Resample.h"
+#include "show/readers/PngReader.h"
+#include "show/readers/WebpReader.h"
 
 #include <exception>
 #include <memory>
@@ -19,6 +21,12 @@ namespace {
 bool IsJpegExtension(std::string_view extension) { return extension == ".JPG" || extension == ".JPEG"; }
 
 bool IsGifExtension(std::string_view extension) { return extension == ".GIF"; }
+
+// HEIC photos and AVIF pictures share one container and one reader.
+bool IsHeifExtension(std::string_view extension)
+{
+    return extension == ".HEIC" || extension == ".HEIF" || extension == ".AVIF";
+}
 
 // What reading one picture may hold: the fixed bound less the copies kept beside the reader's
 // result, which are the file's content when it comes from memory and the picture fitted to
@@ -34,9 +42,9 @@ platform::PictureLimits LimitsBeside(const platform::PictureSource& source, std:
 }
 
 // Reads a JPEG picture. When `fitScreen` is given and fitting the picture to it will shrink it,
-// the decoder itself scales down by up to 1/8 and the rest is averaged to the fitted size: the
-// result is what decoding at full size and then fitting would give, at a fraction of the time
-// and memory. A picture turned upright is fitted by its upright size.
+// the decoder itself scales down by up to 1/8 and its rows are averaged to the fitted size as
+// they come: the result is what decoding at full size and then fitting would give, at a
+// fraction of the time and memory. A picture turned upright is fitted by its upright size.
 gfx::Bitmap ReadJpegFitting(const platform::PictureSource& source, std::optional<TPictureSize> fitScreen,
                             const platform::PictureLimits& limits, TExifRotation rotation)
 {
@@ -46,7 +54,30 @@ gfx::Bitmap ReadJpegFitting(const platform::PictureSource& source, std::optional
         fitScreen ? FittedPictureSize(full, *fitScreen, false) : std::nullopt;
     if (!fitted)
         return reader.Decode();
-    return Resample(reader.DecodeAtLeast(fitted->width, fitted->height), fitted->width, fitted->height);
+    return reader.DecodeFitted(fitted->width, fitted->height);
+}
+
+// The size a picture of width x height is decoded at: fitted to `fitScreen` when that shrinks it,
+// else nullopt for its own size.
+std::optional<TPictureSize> ShrunkSize(int32_t width, int32_t height, std::optional<TPictureSize> fitScreen)
+{
+    return fitScreen ? FittedPictureSize({width, height}, *fitScreen, false) : std::nullopt;
+}
+
+// Reads a picture that comes out row by row; when fitting will shrink it, the rows are averaged
+// down to the fitted size as they arrive, so the picture never exists at full size.
+gfx::Bitmap ReadRowsFitting(TRowReader&& reader, std::optional<TPictureSize> fitScreen,
+                            const platform::PictureLimits& limits)
+{
+    const std::optional<TPictureSize> fitted = ShrunkSize(reader.Width(), reader.Height(), fitScreen);
+    return fitted ? ReadRows(reader, fitted->width, fitted->height, limits) : ReadRows(reader, limits);
+}
+
+// Reads a WebP picture, shrunk by the decoder itself when fitting will shrink it.
+gfx::Bitmap ReadWebpFitting(const TWebpReader& reader, std::optional<TPictureSize> fitScreen)
+{
+    const std::optional<TPictureSize> fitted = ShrunkSize(reader.Width(), reader.Height(), fitScreen);
+    return fitted ? reader.Decode(fitted->width, fitted->height) : reader.Decode();
 }
 
 // The generic loader draws the picture onto the background itself, so transparent parts of
@@ -83,6 +114,15 @@ gfx::Bitmap ReadPictureFile(const TShowServices& services, const platform::Pictu
         return ReadJpegFitting(source, fitScreen, limits, rotation);
     if (IsGifExtension(extension))
         return ReadGif(source, background, limits);
+    if (extension == ".PNG")
+        return ReadRowsFitting(TPngReader(source, background, limits), fitScreen, limits);
+    if (extension == ".WEBP")
+        return ReadWebpFitting(TWebpReader(source, background, limits), fitScreen);
+    if (IsHeifExtension(extension)) {
+        const TTransformations turning =
+            rotation == TExifRotation::apply ? TTransformations::apply : TTransformations::ignore;
+        return ReadRowsFitting(THeifReader(source, background, limits, turning), fitScreen, limits);
+    }
     return ReadWithGenericLoader(services, source, name, extension, background, limits);
 }
 

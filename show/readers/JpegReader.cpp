@@ -1,5 +1,7 @@
 #include "show/readers/JpegReader.h"
 
+#include "show/readers/Resample.h"
+
 #include <algorithm>
 #include <array>
 #include <csetjmp>
@@ -113,6 +115,7 @@ struct TJpegReader::Session {
     TExifRotation rotation = TExifRotation::ignore;
     TOrientation orientation = kUpright;
     bool decoded = false;
+    bool cmyk = false;
 
     Session()
     {
@@ -174,39 +177,73 @@ struct TJpegReader::Session {
         }
     }
 
-    gfx::Bitmap Decode(int32_t minWidth, int32_t minHeight)
+    // Starts decoding at the strongest reduction that still gives minWidth x minHeight. Beside
+    // the decoder's own buffers, the caller holds resultBytes(width, height) for the output size
+    // ChooseScale settled on, and a CMYK row when the file is CMYK.
+    template <typename ResultBytes>
+    void Start(int32_t minWidth, int32_t minHeight, ResultBytes resultBytes)
     {
         if (decoded)
             throw std::logic_error("a JPEG reader decodes only once");
         decoded = true;
         ChooseScale(minWidth, minHeight);
-        const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+        cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
         info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
-        LimitDecoderMemory(cmyk, orientation != kUpright);
+        const int64_t width = info.output_width;
+        LimitDecoderMemory(resultBytes(width, int64_t{info.output_height}) + (cmyk ? width * 4 : 0));
         Run([&] { jpeg_start_decompress(&info); });
-        gfx::Bitmap bitmap(static_cast<int32_t>(info.output_width),
-                           static_cast<int32_t>(info.output_height));
+    }
+
+    // jpeg_finish_decompress is left out on purpose: it only reads on to the end marker, and a
+    // file that lacks nothing but that marker still gave every pixel. Aborting releases the
+    // decoder's buffers at once, before the caller makes its next copy.
+    void Finish() { jpeg_abort_decompress(&info); }
+
+    // The picture at the reduced size, whole; turning it upright afterwards holds it twice.
+    gfx::Bitmap Decode(int32_t minWidth, int32_t minHeight)
+    {
+        const int64_t copies = orientation != kUpright ? 2 : 1;
+        Start(minWidth, minHeight,
+              [&](int64_t width, int64_t height) { return platform::BitmapBytes(width, height) * copies; });
+        gfx::Bitmap bitmap(static_cast<int32_t>(info.output_width), static_cast<int32_t>(info.output_height));
         if (cmyk)
             ReadCmykRows(bitmap);
         else
             ReadBgrRows(bitmap);
-        // jpeg_finish_decompress is left out on purpose: it only reads on to the end marker,
-        // and a file that lacks nothing but that marker still gave every pixel. Aborting
-        // releases the decoder's buffers at once, before the caller makes its next copy.
-        jpeg_abort_decompress(&info);
+        Finish();
         return bitmap;
     }
 
-    // The result and a CMYK row take what they take; the decoder may use the rest of the
-    // memory allowed. A baseline file needs little, but a progressive one keeps the
-    // coefficients of the whole picture at full size, whatever the reduction: beyond its
-    // share the decoder fails instead of allocating. The output size is the one ChooseScale
-    // settled on. Turning the result upright holds it twice.
-    void LimitDecoderMemory(bool cmyk, bool turned)
+    // The picture averaged down to width x height as the rows come out of the decoder: besides
+    // the decoder's buffers only the result and a few rows exist, never the reduced picture.
+    gfx::Bitmap DecodeAveraged(int32_t width, int32_t height)
     {
-        const int64_t width = info.output_width;
-        const int64_t resultBytes = platform::BitmapBytes(width, info.output_height) * (turned ? 2 : 1) +
-                                    (cmyk ? width * 4 : 0);
+        Start(width, height, [&](int64_t rowWidth, int64_t) {
+            // The result, one decoded row, and the averaging's rows of 16- and 32-bit values.
+            return platform::BitmapBytes(width, height) + platform::BitmapBytes(rowWidth, 1) +
+                   int64_t{width} * 3 * 8;
+        });
+        const auto outputWidth = static_cast<int32_t>(info.output_width);
+        std::vector<uint8_t> row(static_cast<size_t>(outputWidth) * gfx::Bitmap::kBytesPerPixel);
+        std::vector<uint8_t> cmykRow(cmyk ? static_cast<size_t>(outputWidth) * 4 : 0);
+        const auto nextRow = [&]() -> const uint8_t* {
+            JSAMPROW target = cmyk ? cmykRow.data() : row.data();
+            Run([&] { jpeg_read_scanlines(&info, &target, 1); });
+            if (cmyk)
+                CmykToBgr(cmykRow.data(), row.data(), outputWidth, info.saw_Adobe_marker);
+            return row.data();
+        };
+        gfx::Bitmap result =
+            ResampleRows(outputWidth, static_cast<int32_t>(info.output_height), nextRow, width, height);
+        Finish();
+        return result;
+    }
+
+    // The decoder may use whatever the limits leave beside `resultBytes`. A baseline file needs
+    // little, but a progressive one keeps the coefficients of the whole picture at full size,
+    // whatever the reduction: beyond its share the decoder fails instead of allocating.
+    void LimitDecoderMemory(int64_t resultBytes)
+    {
         platform::CheckPictureMemory(resultBytes, limits);
         info.mem->max_memory_to_use = static_cast<long>(limits.maxBytes - resultBytes);
     }
@@ -276,6 +313,13 @@ gfx::Bitmap TJpegReader::DecodeAtLeast(int32_t minWidth, int32_t minHeight)
     if (SwapsSides(Orientation()))
         std::swap(minWidth, minHeight);
     return Upright(session_->Decode(minWidth, minHeight), Orientation());
+}
+
+gfx::Bitmap TJpegReader::DecodeFitted(int32_t width, int32_t height)
+{
+    if (Orientation() != kUpright)
+        return Resample(DecodeAtLeast(width, height), width, height);
+    return session_->DecodeAveraged(width, height);
 }
 
 gfx::Bitmap ReadJpeg(const platform::PictureSource& source, const platform::PictureLimits& limits)

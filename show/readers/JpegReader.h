@@ -48,6 +48,12 @@ public:
     // limits' memory; the decoder's buffers are gone when this returns.
     [[nodiscard]] gfx::Bitmap DecodeAtLeast(int32_t minWidth, int32_t minHeight);
 
+    // The picture area-averaged to width x height (no larger than its size): decoded at the
+    // strongest reduction that still covers that size, each row averaged in as it comes out, so
+    // the reduced picture never exists whole. A picture turned upright is decoded whole at that
+    // reduction first, as turning needs all of it.
+    [[nodiscard]] gfx::Bitmap DecodeFitted(int32_t width, int32_t height);
+
 private:
     struct Session;
 

@@ -76,10 +76,11 @@ void ResampleRow(const uint8_t* source, const AxisWeights& axis, std::vector<uin
 
 // Keeps the horizontally resampled forms of the last two source rows asked for. Shrinking
 // asks for every source row once or twice in a row, enlarging for a pair of rows many times, so
-// two slots mean each source row is resampled once.
+// two slots mean each source row is resampled once, and the rows are asked for in order: each
+// request is for one of the two kept rows or for the next row of the source.
 class RowCache {
 public:
-    RowCache(const gfx::Bitmap& source, const AxisWeights& horizontal, size_t rowValues)
+    RowCache(const TSourceRows& source, const AxisWeights& horizontal, size_t rowValues)
         : source_(source), horizontal_(horizontal)
     {
         for (Slot& slot : slots_)
@@ -91,10 +92,12 @@ public:
         for (const Slot& slot : slots_)
             if (slot.row == y)
                 return slot.values;
+        if (y != nextSourceRow_)
+            throw std::logic_error("source rows are read once, in order");
         Slot& slot = slots_[next_];
         next_ ^= 1;
-        ResampleRow(source_.Row(y), horizontal_, slot.values);
-        slot.row = y;
+        ResampleRow(source_(), horizontal_, slot.values);
+        slot.row = nextSourceRow_++;
         return slot.values;
     }
 
@@ -103,24 +106,32 @@ private:
         int32_t row = -1;
         std::vector<uint16_t> values;
     };
-    const gfx::Bitmap& source_;
+    const TSourceRows& source_;
     const AxisWeights& horizontal_;
     std::array<Slot, 2> slots_;
     size_t next_ = 0;
+    int32_t nextSourceRow_ = 0;
 };
 
 } // namespace
 
 gfx::Bitmap Resample(const gfx::Bitmap& source, int32_t width, int32_t height)
 {
+    if (width > 0 && height > 0 && source.IsEmpty())
+        throw std::invalid_argument("cannot resample an empty bitmap");
+    int32_t y = 0;
+    return ResampleRows(source.Width(), source.Height(), [&] { return source.Row(y++); }, width, height);
+}
+
+gfx::Bitmap ResampleRows(int32_t sourceWidth, int32_t sourceHeight, const TSourceRows& source, int32_t width,
+                         int32_t height)
+{
     if (width <= 0 || height <= 0)
         return {};
-    if (source.IsEmpty())
-        throw std::invalid_argument("cannot resample an empty bitmap");
 
     gfx::Bitmap target(width, height);
-    const AxisWeights horizontal = WeightsFor(source.Width(), width);
-    const AxisWeights vertical = WeightsFor(source.Height(), height);
+    const AxisWeights horizontal = WeightsFor(sourceWidth, width);
+    const AxisWeights vertical = WeightsFor(sourceHeight, height);
     const size_t rowValues = static_cast<size_t>(width) * 3;
     RowCache rows(source, horizontal, rowValues);
     std::vector<uint32_t> sums(rowValues);

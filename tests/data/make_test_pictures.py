@@ -273,6 +273,111 @@ def webp_lossless(source, target):
     return ["-quiet", "-lossless", "-exact", source, "-o", target]
 
 
+# HEIC (HEVC) and AVIF (AV1) fixtures are made by heif-enc (Debian's "libheif-examples"). They are
+# lossy, so their picture is two flat blocks whose inner pixels keep their colour within a few
+# levels whatever the encoder's version.
+HEIF_BLOCKS = [(200, 40, 60), (40, 160, 220)]
+
+
+def heif_blocks_png():
+    side = 32
+    rows = [b"".join(bytes(colour) + b"\xFF" for colour in HEIF_BLOCKS for _ in range(side))] * side
+    return png(2 * side, side, rows)
+
+
+def heif_lossy(avif):
+    return lambda source, target: ["-q", "90", *(["-A"] if avif else []), source, "-o", target]
+
+
+def interlaced_png(source, target):
+    return [source, "-strip", "-interlace", "PNG", "PNG32:" + target]
+
+
+def boxes(data, start, end):
+    """(type, start, end) of each box between start and end; sizes of 0 and 1 do not occur here."""
+    while start < end:
+        size = struct.unpack(">I", data[start:start + 4])[0]
+        yield data[start + 4:start + 8], start, start + size
+        start += size
+
+
+def find_box(data, kind, start=0, end=None, header=8):
+    """The first box of a kind among those between start and end, and where its content begins."""
+    for found, box_start, box_end in boxes(data, start, len(data) if end is None else end):
+        if found == kind:
+            return box_start, box_end, box_start + header
+    raise ValueError(kind)
+
+
+def grow_box(data, at, by):
+    return data[:at] + struct.pack(">I", struct.unpack(">I", data[at:at + 4])[0] + by) + data[at + 4:]
+
+
+def shift_item_locations(data, iloc, by):
+    """The same file with every item's data offset in 'iloc' moved by `by` bytes."""
+    version = data[iloc + 8]
+    at = iloc + 12
+    offset_size, length_size = data[at] >> 4, data[at] & 15
+    base_size, index_size = data[at + 1] >> 4, (data[at + 1] & 15 if version else 0)
+    at += 2
+    id_size = 4 if version == 2 else 2
+    count_format = ">I" if version == 2 else ">H"
+    count = struct.unpack(count_format, data[at:at + id_size])[0]
+    at += id_size
+    out = bytearray(data)
+    for _ in range(count):
+        at += id_size + (2 if version else 0) + 2
+        if base_size:
+            base = int.from_bytes(out[at:at + base_size], "big")
+            out[at:at + base_size] = (base + by).to_bytes(base_size, "big") if base else out[at:at + base_size]
+        at += base_size
+        extents = struct.unpack(">H", data[at:at + 2])[0]
+        at += 2
+        for _ in range(extents):
+            at += index_size
+            if offset_size and not base_size:
+                offset = int.from_bytes(out[at:at + offset_size], "big")
+                out[at:at + offset_size] = (offset + by).to_bytes(offset_size, "big")
+            at += offset_size + length_size
+    return bytes(out)
+
+
+def with_rotation(data, quarter_turns):
+    """The same HEIF file with an 'irot' property on its one picture: shown turned that many
+    quarters anticlockwise. heif-enc writes no such property, so it is added here box by box,
+    from the back of the file to the front so that the places found stay valid."""
+    irot = struct.pack(">I", 9) + b"irot" + bytes([quarter_turns])
+    meta_start, meta_end, meta_body = find_box(data, b"meta", header=12)
+    iloc_start, _, _ = find_box(data, b"iloc", meta_body, meta_end)
+    iprp_start, iprp_end, iprp_body = find_box(data, b"iprp", meta_body, meta_end)
+    ipco_start, ipco_end, _ = find_box(data, b"ipco", iprp_body, iprp_end)
+    ipma_start, ipma_end, ipma_body = find_box(data, b"ipma", iprp_body, iprp_end, header=12)
+    assert iloc_start < iprp_start and ipco_end <= ipma_start
+    # Version 0 with 8-bit associations: per item its 16-bit id, a count, then one byte each.
+    assert data[ipma_start + 8] == 0 and data[ipma_start + 11] & 1 == 0
+    _, _, pitm_body = find_box(data, b"pitm", meta_body, meta_end, header=12)
+    primary = struct.unpack(">H", data[pitm_body:pitm_body + 2])[0]
+    property_index = sum(1 for _ in boxes(data, ipco_start + 8, ipco_end)) + 1
+    at = ipma_body + 4
+    while struct.unpack(">H", data[at:at + 2])[0] != primary:
+        at += 3 + data[at + 2]
+    count_at, entry_end = at + 2, at + 3 + data[at + 2]
+    data = (data[:count_at] + bytes([data[count_at] + 1]) + data[count_at + 1:entry_end]
+            + bytes([0x80 | property_index]) + data[entry_end:])
+    data = grow_box(data, ipma_start, 1)
+    data = data[:ipco_end] + irot + data[ipco_end:]
+    data = grow_box(data, ipco_start, len(irot))
+    data = grow_box(data, iprp_start, len(irot) + 1)
+    data = grow_box(data, meta_start, len(irot) + 1)
+    return shift_item_locations(data, iloc_start, len(irot) + 1)
+
+
+def patch_ispe(data, width, height):
+    """The same file with its 'ispe' box (the stored picture's size) announcing width x height."""
+    at = data.index(b"ispe") + 8  # box type, version and flags
+    return data[:at] + struct.pack(">II", width, height) + data[at + 8:]
+
+
 def main():
     jpeg = grey_jpeg(64, 64)
     write(GOOD, "grey64.jpg", jpeg)
@@ -341,6 +446,23 @@ def main():
     vp8x = b"VP8X" + struct.pack("<I", 10) + b"\x10\0\0\0" + (30000 - 1).to_bytes(3, "little") * 2
     body = vp8x + webp[12:]
     write(BAD, "huge.webp", b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WEBP" + body)
+
+    for name, avif in (("blocks.heic", False), ("blocks.avif", True)):
+        data = write_encoded(GOOD, name, "heif-enc", heif_lossy(avif), heif_blocks_png())
+        extension = name.split(".")[1]
+        write(BAD, "truncated." + extension, data[:len(data) * 2 // 3])
+        write(BAD, "huge." + extension, patch_ispe(data, 30000, 30000))
+        # The coded picture data overwritten while every box stays in place.
+        mdat = data.index(b"mdat") + 4
+        write(BAD, "corrupt." + extension, data[:mdat] + b"\xFF" * (len(data) - mdat))
+
+    # The blocks picture, stored as it is, to be shown a quarter turned anticlockwise.
+    write(GOOD, "turned.heic", with_rotation((GOOD / "blocks.heic").read_bytes(), 1))
+
+    # 3 x 9 pixels stored in the seven passes of an interlaced PNG; row y is red 20 y, column x
+    # green 80 x, and the last column half transparent.
+    rows = [b"".join(bytes([20 * y, 80 * x, 100, 128 if x == 2 else 255]) for x in range(3)) for y in range(9)]
+    write_encoded(GOOD, "interlaced.png", "convert", interlaced_png, png(3, 9, rows))
 
 
 if __name__ == "__main__":

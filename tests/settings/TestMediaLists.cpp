@@ -30,6 +30,9 @@ protected:
         folder.Write("pics/e.webp", "x");
         folder.Write("pics/f.TIF", "x");
         folder.Write("pics/g.tiff", "x");
+        folder.Write("pics/h.HEIC", "x");
+        folder.Write("pics/i.heif", "x");
+        folder.Write("pics/j.avif", "x");
         folder.Write("pics/A.jpg", "x");
         std::filesystem::create_directories(folder.Path() / "pics" / "sub.jpg");
         folder.Write("a=b.jpg", "x");
@@ -88,8 +91,8 @@ TEST_F(MediaListsTest, PictureFoldersExpandByTypeThenName)
 {
     Load("[Pictures]\n" + pics + "=1\n" + pics + "=1\n" + pics + "c.bmp=1\n" + show + "beside.jpg=0\nC:\\Old\\beside.jpg=1\n");
     const TStringList expected = {pics + "A.jpg",  pics + "b.JPG", pics + "a.gif",  pics + "c.bmp",
-                                  pics + "e.webp", pics + "f.TIF", pics + "g.tiff", pics + "c.bmp",
-                                  show + "beside.jpg"};
+                                  pics + "e.webp", pics + "f.TIF", pics + "g.tiff", pics + "h.HEIC",
+                                  pics + "i.heif", pics + "j.avif", pics + "c.bmp", show + "beside.jpg"};
     EXPECT_EQ(Settings.Pictures, expected);
 }
 
@@ -99,7 +102,8 @@ TEST_F(MediaListsTest, FolderPicturesSkipPathsAlreadyListedIgnoringCase)
     folder.Write("pics/a.JPG", "x");
     Load("[Pictures]\n" + pics + "c.bmp=1\n" + pics + "=1\n" + pics + "=1\n");
     const TStringList expected = {pics + "c.bmp", pics + "A.jpg", pics + "b.JPG", pics + "a.gif",
-                                  pics + "e.webp", pics + "f.TIF", pics + "g.tiff"};
+                                  pics + "e.webp", pics + "f.TIF", pics + "g.tiff", pics + "h.HEIC",
+                                  pics + "i.heif", pics + "j.avif"};
     EXPECT_EQ(Settings.Pictures, expected);
 }
 

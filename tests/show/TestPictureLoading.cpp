@@ -196,7 +196,7 @@ TEST_F(PictureLoadingTest, OtherFilesGoToTheGenericLoaderWithTheirExtensionOnCol
     const Case cases[] = {
         {"pictures/2x2.bmp", ".BMP"},
         {"pictures/2x2.ico", ".ICO"},
-        {"pictures/2x2.jpg.png", ".PNG"},
+        {"pictures/2x2.jpg.tga", ".TGA"},
         {"pictures.jpg/2x2", ""},            // the dot of a folder is no extension
         {"pictures.jpg\\2x2", ""},           // nor behind the separator the settings files use
         {"pictures/.jpeg.d/2x2.JpG2", ".JPG2"},

@@ -136,10 +136,119 @@ TEST_F(QtCompositionTest, AMalformedWebPOrTiffLeavesThePreviousPicture)
     ASSERT_TRUE(screen.LoadPicture(TestData("pictures", "rgb.tif")).read);
     const gfx::Bitmap before = *screen.Picture().Graphic();
     for (const char* name : {"truncated.webp", "corrupt.webp", "huge.webp", "truncated.tif", "corrupt.tif",
-                             "huge.tif"}) {
+                             "huge.tif", "truncated.heic", "corrupt.heic", "huge.heic", "truncated.avif",
+                             "corrupt.avif", "huge.avif"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(screen.LoadPicture(TestData("malformed", name)).read);
         EXPECT_EQ(*screen.Picture().Graphic(), before);
+    }
+}
+
+// Lossy coding keeps a flat block's colour within a few levels away from its edges.
+TEST_F(QtCompositionTest, HeicAndAvifPhotosAreShownByTheirPixels)
+{
+    screen.ComposeScreen = false;
+    for (const char* name : {"blocks.heic", "blocks.avif"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(screen.LoadPicture(TestData("pictures", name)).read);
+        const gfx::Bitmap& picture = *screen.Picture().Graphic();
+        ASSERT_EQ(picture.Width(), 64);
+        ASSERT_EQ(picture.Height(), 32);
+        gfx::Bitmap expected(64, 32, gfx::MakeColor(200, 40, 60));
+        gfx::Fill(expected, {32, 0, 64, 32}, gfx::MakeColor(40, 160, 220));
+        for (const gfx::Rect inner : {gfx::Rect{4, 4, 28, 28}, gfx::Rect{36, 4, 60, 28}})
+            for (int32_t y = inner.top; y < inner.bottom; ++y)
+                for (int32_t x = inner.left; x < inner.right; ++x)
+                    for (int channel = 0; channel < 3; ++channel)
+                        EXPECT_NEAR(picture.Row(y)[x * 3 + channel], expected.Row(y)[x * 3 + channel], 8)
+                            << x << "," << y;
+    }
+}
+
+// turned.heic stores the blocks picture as it is and asks in the container for a quarter turn
+// anticlockwise: the red block, stored on the left, is then seen at the bottom.
+TEST_F(QtCompositionTest, AHeicPhotoIsTurnedAsItsContainerAsksUnlessAutoRotateIsOff)
+{
+    screen.ComposeScreen = false;
+    const gfx::ColorRef red = gfx::MakeColor(200, 40, 60);
+    const gfx::ColorRef blue = gfx::MakeColor(40, 160, 220);
+    struct Case {
+        bool autoRotate;
+        TPictureSize size;
+        gfx::Point redAt;
+        gfx::Point blueAt;
+    };
+    for (const Case c : {Case{true, {32, 64}, {16, 48}, {16, 16}}, Case{false, {64, 32}, {16, 16}, {48, 16}}}) {
+        SCOPED_TRACE(c.autoRotate);
+        screen.AutoRotate = c.autoRotate;
+        ASSERT_TRUE(screen.LoadPicture(TestData("pictures", "turned.heic")).read);
+        const gfx::Bitmap& picture = *screen.Picture().Graphic();
+        ASSERT_EQ(picture.Width(), c.size.width);
+        ASSERT_EQ(picture.Height(), c.size.height);
+        for (const auto& [at, colour] : {std::pair{c.redAt, red}, std::pair{c.blueAt, blue}})
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(picture.Row(at.y)[at.x * 3 + channel], gfx::Bitmap(1, 1, colour).Row(0)[channel], 8);
+    }
+}
+
+TEST_F(QtCompositionTest, AnInterlacedPngIsShownWithTransparencyInColor)
+{
+    screen.ComposeScreen = false;
+    ASSERT_TRUE(screen.LoadPicture(TestData("pictures", "interlaced.png")).read);
+    const gfx::Bitmap& picture = *screen.Picture().Graphic();
+    ASSERT_EQ(picture.Width(), 3);
+    ASSERT_EQ(picture.Height(), 9);
+    for (int32_t y = 0; y < 9; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(picture.PixelAt(x, y), OverColor(20 * y, 80 * x, 100, x == 2 ? 128 : 255)) << x << "," << y;
+}
+
+// A large PNG or WebP fitted to the screen is decoded straight to the fitted size; it must look
+// like decoding it whole with the generic loader and then fitting it.
+TEST_F(QtCompositionTest, AShrunkPngOrWebPLooksLikeAWholeDecodeFitted)
+{
+    host.Client = {0, 0, 1920, 1080};
+    screen.ParentResized();
+    screen.FitToScreen = true;
+    const QImage opaque = Pattern(2500, 1500);
+    // Every third column a noise of colours and alphas, so that averaging straight colours
+    // instead of premultiplied ones would show.
+    QImage translucent = opaque.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < translucent.height(); ++y)
+        for (int x = 0; x < translucent.width(); x += 3)
+            translucent.setPixel(x, y, qRgba(x % 256, y % 256, 40, (x + y) % 256));
+    struct Case {
+        const char* name;
+        const QImage& picture;
+        int quality; // 100 is lossless
+        // The largest difference allowed per colour channel. PNG rows and lossy WebP pictures with
+        // alpha go through the same averaging as the whole picture would; only the rounding of
+        // premultiplied colours differs. libwebp scales the others itself: lossless ones with
+        // its own fixed-point averaging, which rounds differently by a few levels; lossy ones
+        // in their luma and half-size chroma planes, without the smoothing its full-size
+        // decoding gives the chroma, which changes colours next to sharp edges by a few dozen
+        // levels (as the JPEG decoder's own scaling does). A shift or a wrong size would show
+        // as differences of a hundred and more along the pattern's dark lines.
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"pattern.png", translucent, 100, 0},
+        {"lossless.webp", translucent, 100, 3},
+        {"translucent.webp", translucent, 90, 1},
+        {"opaque.webp", opaque, 90, 40},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = (folder.Path() / c.name).string();
+        const char* format = QString(c.name).endsWith(".png") ? "PNG" : "WEBP";
+        ASSERT_TRUE(c.picture.save(QString::fromStdString(file), format, c.quality));
+        screen.LastPicture.reset();
+        screen.LoadPicture(file);
+        ASSERT_EQ(screen.Picture().Width(), 1800);
+        ASSERT_EQ(screen.Picture().Height(), 1080);
+        const gfx::Bitmap whole = loader.Load(std::filesystem::path(file), format, kColor, {});
+        EXPECT_LE(LargestDifference(*screen.Picture().Graphic(), Resample(whole, 1800, 1080)), c.tolerance);
     }
 }
 

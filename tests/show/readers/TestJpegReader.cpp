@@ -1,5 +1,7 @@
 #include "show/readers/JpegReader.h"
 
+#include "show/readers/Resample.h"
+
 #include "tests/TestData.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +156,30 @@ TEST(JpegReader, DecodesAtTheStrongestReductionThatStillCoversTheTarget)
         ExpectNear(bitmap.PixelAt(bitmap.Width() - 1, bitmap.Height() - 1), MakeColor(40, 80, 120), 2,
                    bitmap.Width() - 1, bitmap.Height() - 1);
     }
+}
+
+// Fitting averages the rows as the decoder hands them out; the result must be exactly what
+// averaging the reduced picture whole gives, for colour and CMYK files alike.
+TEST(JpegReader, DecodeFittedAveragesTheReducedRowsAsTheyCome)
+{
+    const auto cmykPixel = [](int x, int y) {
+        return std::vector<uint8_t>{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5), 200, 230};
+    };
+    const std::vector<uint8_t> files[] = {
+        EncodeJpeg({.width = 64, .height = 48, .pixel = QuadrantPixel}),
+        EncodeJpeg({.width = 64, .height = 48, .input = JCS_CMYK, .stored = JCS_CMYK, .pixel = cmykPixel}),
+    };
+    for (const std::vector<uint8_t>& jpeg : files)
+        for (const auto& [width, height] : {std::pair{20, 15}, std::pair{64, 48}, std::pair{7, 3}}) {
+            SCOPED_TRACE(testing::Message() << width << " x " << height);
+            const gfx::Bitmap fitted = TJpegReader(jpeg).DecodeFitted(width, height);
+            EXPECT_EQ(fitted, Resample(TJpegReader(jpeg).DecodeAtLeast(width, height), width, height));
+        }
+    // Beside the decoder only the result and a few rows are held, never the reduced picture.
+    const std::vector<uint8_t> big = EncodeJpeg({.width = 256, .height = 256, .pixel = QuadrantPixel});
+    const platform::PictureLimits limits{.maxBytes = 150 * 1024};
+    EXPECT_THROW((void)TJpegReader(big, limits).DecodeAtLeast(200, 200), TPictureError);
+    EXPECT_NO_THROW((void)TJpegReader(big, limits).DecodeFitted(200, 200));
 }
 
 TEST(JpegReader, DecodesOnlyOnce)

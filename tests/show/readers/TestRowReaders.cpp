@@ -1,0 +1,88 @@
+// The readers that hand out their picture row by row (PNG, HEIC and AVIF) and the WebP reader that
+// shrinks while decoding: refusals before any pixel is decoded, and the rows reaching the result.
+#include "show/readers/HeifReader.h"
+#include "show/readers/PngReader.h"
+#include "show/readers/WebpReader.h"
+
+#include "tests/TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace {
+
+const gfx::ColorRef kBackground = gfx::MakeColor(10, 20, 30);
+
+// Reads a picture whole with the reader of `format` (".png", ".webp", or any HEIF extension).
+gfx::Bitmap ReadWhole(const platform::PictureSource& source, std::string_view format,
+                      const platform::PictureLimits& limits = {})
+{
+    if (format == ".webp")
+        return TWebpReader(source, kBackground, limits).Decode();
+    if (format == ".png") {
+        TPngReader reader(source, kBackground, limits);
+        return ReadRows(reader, limits);
+    }
+    THeifReader reader(source, kBackground, limits);
+    return ReadRows(reader, limits);
+}
+
+gfx::Bitmap ReadWhole(const std::filesystem::path& file) { return ReadWhole(file, file.extension().string()); }
+
+} // namespace
+
+TEST(RowReaders, MalformedAndOversizedFilesAreRefused)
+{
+    for (const char* name : {"truncated.png", "corrupt.png", "huge.png", "giant-within-limits.png", "truncated.webp",
+                             "corrupt.webp", "huge.webp", "truncated.heic", "corrupt.heic", "huge.heic",
+                             "truncated.avif", "corrupt.avif", "huge.avif"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW((void)ReadWhole(TestDataFile(std::string("malformed/") + name)), platform::TPictureError);
+    }
+    const std::vector<uint8_t> text = ReadBytes(TestDataFile("malformed/not-a-picture.jpg"));
+    for (const char* format : {".png", ".webp", ".heic"})
+        EXPECT_THROW((void)ReadWhole(std::span<const uint8_t>(text), format), platform::TPictureError) << format;
+}
+
+// The memory a picture needs is weighed against the limits from its header alone: a picture that
+// fits when shrunk row by row is refused whole, before its first row is decoded.
+TEST(RowReaders, MemoryIsCheckedBeforeTheFirstRow)
+{
+    // 20000 x 20000 pixels: 1.2 GB as a bitmap.
+    TPngReader giant(TestDataFile("malformed/giant-within-limits.png"), kBackground);
+    EXPECT_THROW((void)ReadRows(giant, platform::PictureLimits{}), platform::TPictureError);
+
+    // An interlaced PNG is decoded whole into the reader even when it is shrunk.
+    const platform::PictureLimits tight{.maxBytes = 3 * 9 * 4};
+    TPngReader interlaced(TestDataFile("pictures/interlaced.png"), kBackground, tight);
+    EXPECT_GT(interlaced.BufferBytes(), 3 * 9 * 4);
+    EXPECT_THROW((void)ReadRows(interlaced, 1, 3, tight), platform::TPictureError);
+
+    // The video decoders give the whole picture at once.
+    EXPECT_GE(THeifReader(TestDataFile("pictures/blocks.heic"), kBackground).BufferBytes(), 64 * 32 * 3);
+}
+
+TEST(RowReaders, AShrunkPictureIsTheAverageOfItsRows)
+{
+    // rgba.png: opaque red and blue at alpha 64, one row. Shrunk to one pixel, it is the mean
+    // of the two pixels drawn onto the background.
+    const std::filesystem::path file = TestDataFile("pictures/rgba.png");
+    const gfx::Bitmap whole = ReadWhole(file);
+    ASSERT_EQ(whole.Width(), 2);
+    TPngReader reader(file, kBackground);
+    const gfx::Bitmap shrunk = ReadRows(reader, 1, 1, platform::PictureLimits{});
+    ASSERT_EQ(shrunk.Width(), 1);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(shrunk.Row(0)[channel], (whole.Row(0)[channel] + whole.Row(0)[3 + channel]) / 2.0, 0.5);
+}
+
+TEST(RowReaders, FilesAndTheirBytesInMemoryReadAlike)
+{
+    for (const char* name : {"pictures/rgba.png", "pictures/rgba.webp", "pictures/blocks.avif"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path file = TestDataFile(name);
+        const std::vector<uint8_t> bytes = ReadBytes(file);
+        EXPECT_EQ(ReadWhole(std::span<const uint8_t>(bytes), file.extension().string()), ReadWhole(file));
+    }
+}
