@@ -9,6 +9,7 @@
 #include "show/readers/HeifReader.h"
 #include "show/readers/JpegReader.h"
 #include "show/readers/PngReader.h"
+#include "show/readers/TiffReader.h"
 #include "show/readers/WebpReader.h"
 
 #include <algorithm>
@@ -81,7 +82,7 @@ void Read(std::span<const uint8_t> bytes)
                                                                                : TTransformations::apply),
                    bytes.size());
     else if (StartsWith(bytes, std::string_view("II*\0", 4)) || StartsWith(bytes, std::string_view("MM\0*", 4)))
-        LoadGeneric(bytes, ".tif");
+        ReadRowsOf(TTiffReader(bytes, 0x808080, kLimits), bytes.size());
     else
         ReadRowsOf(TPngReader(bytes, 0x808080, kLimits), bytes.size());
 }

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libx11-dev libxcb1-dev libxcb-screensaver0-dev
-  libjpeg62-turbo-dev libgif-dev libexif-dev libpng-dev libwebp-dev libheif-dev libmpg123-dev mpg123
+  libjpeg62-turbo-dev libgif-dev libexif-dev libpng-dev libwebp-dev libheif-dev libtiff-dev libmpg123-dev mpg123
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick openbox
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good sox lame dbus-daemon dbus-bin

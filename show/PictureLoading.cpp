@@ -8,6 +8,7 @@
 #include "show/readers/HeifReader.h"
 #include "show/readers/JpegReader.h"
 #include "show/readers/PngReader.h"
+#include "show/readers/TiffReader.h"
 #include "show/readers/WebpReader.h"
 
 #include <exception>
@@ -21,6 +22,8 @@ namespace {
 bool IsJpegExtension(std::string_view extension) { return extension == ".JPG" || extension == ".JPEG"; }
 
 bool IsGifExtension(std::string_view extension) { return extension == ".GIF"; }
+
+bool IsTiffExtension(std::string_view extension) { return extension == ".TIF" || extension == ".TIFF"; }
 
 // HEIC photos and AVIF pictures share one container and one reader.
 bool IsHeifExtension(std::string_view extension)
@@ -116,6 +119,8 @@ gfx::Bitmap ReadPictureFile(const TShowServices& services, const platform::Pictu
         return ReadGif(source, background, limits);
     if (extension == ".PNG")
         return ReadRowsFitting(TPngReader(source, background, limits), fitScreen, limits);
+    if (IsTiffExtension(extension))
+        return ReadRowsFitting(TTiffReader(source, background, limits), fitScreen, limits);
     if (extension == ".WEBP")
         return ReadWebpFitting(TWebpReader(source, background, limits), fitScreen);
     if (IsHeifExtension(extension)) {

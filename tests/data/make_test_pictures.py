@@ -223,28 +223,66 @@ def black_png(width, height):
 
 # --- TIFF -------------------------------------------------------------------------------------
 
-def tiff(width, height, pixels_rgb):
-    """A little-endian, uncompressed RGB TIFF with 8 bits a sample in one strip."""
-    entries = []
-    data_offset = 8 + 2 + 10 * 12 + 4
-    bits_offset, pixel_offset = data_offset, data_offset + 6
+def tiff(width, height, samples, pixels, rows_per_strip=None, tile=None, alpha=None):
+    """A little-endian, uncompressed TIFF with 8 bits a sample, chunky: RGB, or RGB and alpha when
+    `alpha` gives the kind of the fourth sample (1 premultiplied, 2 straight). Stored in strips of
+    `rows_per_strip` rows (all in one by default), or in tiles of tile = (w, h) padded with zeros
+    beyond the picture's edges. `pixels` may be shorter than the picture: a file cut short."""
+    row_bytes = width * samples
+    rows = [pixels[y * row_bytes:(y + 1) * row_bytes] for y in range(height)]
+    if tile:
+        tile_width, tile_height = tile
+        chunks = []
+        for top in range(0, height, tile_height):
+            for left in range(0, width, tile_width):
+                chunk = b""
+                for y in range(top, top + tile_height):
+                    line = rows[y][left * samples:(left + tile_width) * samples] if y < height else b""
+                    chunk += line + bytes(tile_width * samples - len(line))
+                chunks.append(chunk)
+    else:
+        rows_per_strip = rows_per_strip or height
+        chunks = [b"".join(rows[y:y + rows_per_strip]) for y in range(0, height, rows_per_strip)]
 
-    def entry(tag, kind, count, value):
-        packed = struct.pack("<H", value) + b"\0\0" if kind == 3 and count == 1 else struct.pack("<I", value)
-        entries.append(struct.pack("<HHI", tag, kind, count) + packed)
+    # tag: (field type, values); 3 is SHORT, 4 is LONG. Offsets are filled in below.
+    fields = {256: (4, [width]), 257: (4, [height]), 258: (3, [8] * samples), 259: (3, [1]),
+              262: (3, [2]), 277: (3, [samples]), 284: (3, [1])}
+    offsets_tag, counts_tag = (324, 325) if tile else (273, 279)
+    if tile:
+        fields[322], fields[323] = (4, [tile[0]]), (4, [tile[1]])
+    else:
+        fields[278] = (4, [rows_per_strip])
+    if alpha:
+        fields[338] = (3, [alpha])
+    fields[offsets_tag] = (4, [0] * len(chunks))
+    fields[counts_tag] = (4, [len(chunk) for chunk in chunks])
 
-    entry(256, 4, 1, width)            # ImageWidth
-    entry(257, 4, 1, height)           # ImageLength
-    entry(258, 3, 3, bits_offset)      # BitsPerSample, 8 8 8
-    entry(259, 3, 1, 1)                # Compression: none
-    entry(262, 3, 1, 2)                # PhotometricInterpretation: RGB
-    entry(273, 4, 1, pixel_offset)     # StripOffsets
-    entry(277, 3, 1, 3)                # SamplesPerPixel
-    entry(278, 4, 1, height)           # RowsPerStrip
-    entry(279, 4, 1, len(pixels_rgb))  # StripByteCounts
-    entry(284, 3, 1, 1)                # PlanarConfiguration: chunky
-    return (b"II*\0" + struct.pack("<I", 8) + struct.pack("<H", len(entries)) + b"".join(entries)
-            + struct.pack("<I", 0) + struct.pack("<HHH", 8, 8, 8) + pixels_rgb)
+    def packed(kind, values):
+        return struct.pack("<%d%s" % (len(values), "H" if kind == 3 else "I"), *values)
+
+    # Values longer than four bytes follow the directory, in tag order, then the pixel data.
+    data_offset = 8 + 2 + 12 * len(fields) + 4
+    outside = sum(len(packed(*field)) for field in fields.values() if len(packed(*field)) > 4)
+    chunk_offsets, offset = [], data_offset + outside
+    for chunk in chunks:
+        chunk_offsets.append(offset)
+        offset += len(chunk)
+    fields[offsets_tag] = (4, chunk_offsets)
+
+    directory, data = b"", b""
+    for tag in sorted(fields):
+        kind, values = fields[tag]
+        value = packed(kind, values)
+        if len(value) > 4:
+            value, data = struct.pack("<I", data_offset + len(data)), data + value
+        directory += struct.pack("<HHI", tag, kind, len(values)) + value.ljust(4, b"\0")
+    return (b"II*\0" + struct.pack("<I", 8) + struct.pack("<H", len(fields)) + directory
+            + struct.pack("<I", 0) + data + b"".join(chunks))
+
+
+def tiff_ramp(width, height):
+    """Red rising to the right, green downwards, blue along the diagonals: no two pixels alike."""
+    return bytes(v for y in range(height) for x in range(width) for v in (12 * x, 14 * y, 7 * (x + y)))
 
 
 # --- Formats written by their own encoders ----------------------------------------------------
@@ -430,11 +468,16 @@ def main():
 
     # Red, green, blue; white, black, grey (10, 20, 30 as red, green, blue).
     rgb = bytes([255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 10, 20, 30])
-    good_tiff = tiff(3, 2, rgb)
+    good_tiff = tiff(3, 2, 3, rgb)
     write(GOOD, "rgb.tif", good_tiff)
+    # Strips of two rows, the last one short; tiles of 16 x 16 cut by both edges.
+    write(GOOD, "strips.tif", tiff(3, 5, 3, tiff_ramp(3, 5), rows_per_strip=2))
+    write(GOOD, "tiles.tif", tiff(20, 18, 3, tiff_ramp(20, 18), tile=(16, 16)))
+    # Opaque red and blue at straight alpha 64, as rgba.png.
+    write(GOOD, "rgba.tif", tiff(2, 1, 4, bytes([255, 0, 0, 255, 0, 0, 255, 64]), alpha=2))
     write(BAD, "truncated.tif", good_tiff[:len(good_tiff) - 10])
     write(BAD, "corrupt.tif", good_tiff[:4] + struct.pack("<I", 0x7FFFFFF0) + good_tiff[8:])
-    write(BAD, "huge.tif", tiff(50000, 50000, rgb))
+    write(BAD, "huge.tif", tiff(50000, 50000, 3, rgb))
 
     # Opaque red and blue at alpha 64, as rgba.png.
     webp = write_encoded(GOOD, "rgba.webp", "cwebp", webp_lossless,

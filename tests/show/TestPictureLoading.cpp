@@ -213,6 +213,45 @@ TEST_F(PictureLoadingTest, OtherFilesGoToTheGenericLoaderWithTheirExtensionOnCol
     }
 }
 
+// Red rising to the right, green downwards, blue along the diagonals: the TIFF fixtures' ramp.
+gfx::ColorRef TiffRamp(int32_t x, int32_t y)
+{
+    return gfx::MakeColor(static_cast<uint8_t>(12 * x), static_cast<uint8_t>(14 * y), static_cast<uint8_t>(7 * (x + y)));
+}
+
+// libtiff hands out a strip, or a row of tiles, at a time, each bottom row first; the pictures
+// come out whole and upright all the same, by either extension in any case.
+TEST_F(PictureLoadingTest, TiffPicturesInStripsOrTilesAreReadByTheirPixels)
+{
+    screen.ComposeScreen = false;
+    TempFolder folder;
+    const std::filesystem::path renamed = folder.Path() / "scan.Tiff";
+    std::filesystem::copy_file(TestPicture("strips.tif"), renamed);
+    struct Case {
+        std::filesystem::path file;
+        int32_t width;
+        int32_t height;
+    };
+    for (const Case& c : {Case{renamed, 3, 5}, Case{TestPicture("tiles.tif"), 20, 18}}) {
+        SCOPED_TRACE(c.file.string());
+        ASSERT_TRUE(screen.LoadPicture(c.file).read);
+        const gfx::Bitmap& picture = *screen.Picture().Graphic();
+        ASSERT_EQ(picture.Width(), c.width);
+        ASSERT_EQ(picture.Height(), c.height);
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x)
+                ASSERT_EQ(picture.PixelAt(x, y), TiffRamp(x, y)) << x << "," << y;
+    }
+
+    // Opaque red and blue at straight alpha 64, drawn onto the background colour.
+    ASSERT_TRUE(screen.LoadPicture(TestPicture("rgba.tif")).read);
+    const gfx::Bitmap& transparent = *screen.Picture().Graphic();
+    EXPECT_EQ(transparent.PixelAt(0, 0), gfx::MakeColor(255, 0, 0));
+    const auto over = [](int front, int back) { return static_cast<uint8_t>((front * 64 + back * 191 + 127) / 255); };
+    EXPECT_EQ(transparent.PixelAt(1, 0), gfx::MakeColor(over(0, 10), over(0, 20), over(255, 30)));
+    EXPECT_TRUE(loader.calls.empty());
+}
+
 // An encrypted picture is decoded from memory; the name's extension still chooses the reader.
 TEST_F(PictureLoadingTest, PicturesFromMemoryComposeAsTheirFilesDo)
 {
@@ -255,7 +294,8 @@ TEST_F(PictureLoadingTest, AFileThatCannotBeReadLeavesPictureAsItWas)
     const std::filesystem::path files[] = {
         "no-such-file.jpg",  malformed / "truncated.jpg", malformed / "corrupt.jpg",
         malformed / "huge.jpg", malformed / "not-a-picture.jpg", malformed / "corrupt.gif",
-        malformed / "truncated.gif", "unknown.xyz",
+        malformed / "truncated.gif", malformed / "truncated.tif", malformed / "corrupt.tif",
+        malformed / "huge.tif", "unknown.xyz",
     };
     LoadSized(300, 200);
     const gfx::Bitmap before = *screen.Picture().Graphic();

@@ -1,7 +1,8 @@
-// The readers that hand out their picture row by row (PNG, HEIC and AVIF) and the WebP reader that
+// The readers that hand out their picture row by row (PNG, TIFF, HEIC and AVIF) and the WebP reader that
 // shrinks while decoding: refusals before any pixel is decoded, and the rows reaching the result.
 #include "show/readers/HeifReader.h"
 #include "show/readers/PngReader.h"
+#include "show/readers/TiffReader.h"
 #include "show/readers/WebpReader.h"
 
 #include "tests/TestData.h"
@@ -14,7 +15,8 @@ namespace {
 
 const gfx::ColorRef kBackground = gfx::MakeColor(10, 20, 30);
 
-// Reads a picture whole with the reader of `format` (".png", ".webp", or any HEIF extension).
+// Reads a picture whole with the reader of `format` (".png", ".tif", ".webp", or any HEIF
+// extension).
 gfx::Bitmap ReadWhole(const platform::PictureSource& source, std::string_view format,
                       const platform::PictureLimits& limits = {})
 {
@@ -22,6 +24,10 @@ gfx::Bitmap ReadWhole(const platform::PictureSource& source, std::string_view fo
         return TWebpReader(source, kBackground, limits).Decode();
     if (format == ".png") {
         TPngReader reader(source, kBackground, limits);
+        return ReadRows(reader, limits);
+    }
+    if (format == ".tif") {
+        TTiffReader reader(source, kBackground, limits);
         return ReadRows(reader, limits);
     }
     THeifReader reader(source, kBackground, limits);
@@ -36,12 +42,13 @@ TEST(RowReaders, MalformedAndOversizedFilesAreRefused)
 {
     for (const char* name : {"truncated.png", "corrupt.png", "huge.png", "giant-within-limits.png", "truncated.webp",
                              "corrupt.webp", "huge.webp", "truncated.heic", "corrupt.heic", "huge.heic",
-                             "truncated.avif", "corrupt.avif", "huge.avif"}) {
+                             "truncated.avif", "corrupt.avif", "huge.avif", "truncated.tif", "corrupt.tif",
+                             "huge.tif"}) {
         SCOPED_TRACE(name);
         EXPECT_THROW((void)ReadWhole(TestDataFile(std::string("malformed/") + name)), platform::TPictureError);
     }
     const std::vector<uint8_t> text = ReadBytes(TestDataFile("malformed/not-a-picture.jpg"));
-    for (const char* format : {".png", ".webp", ".heic"})
+    for (const char* format : {".png", ".tif", ".webp", ".heic"})
         EXPECT_THROW((void)ReadWhole(std::span<const uint8_t>(text), format), platform::TPictureError) << format;
 }
 
@@ -79,7 +86,7 @@ TEST(RowReaders, AShrunkPictureIsTheAverageOfItsRows)
 
 TEST(RowReaders, FilesAndTheirBytesInMemoryReadAlike)
 {
-    for (const char* name : {"pictures/rgba.png", "pictures/rgba.webp", "pictures/blocks.avif"}) {
+    for (const char* name : {"pictures/rgba.png", "pictures/rgba.webp", "pictures/blocks.avif", "pictures/tiles.tif"}) {
         SCOPED_TRACE(name);
         const std::filesystem::path file = TestDataFile(name);
         const std::vector<uint8_t> bytes = ReadBytes(file);
