@@ -30,9 +30,9 @@ char programName[] = "music_playlist_on_real_players_test";
 char* argv[] = {programName, nullptr};
 
 // Plays an MP3 of 2 s and a WAV of 1 s, in list order, once, and follows the tracks as they
-// change. The MP3 is played in real time, and its end is seen by the player's position timer
-// within about a second, so the WAV comes no sooner than 1.5 s after the start. The waits are
-// generous for a slow machine.
+// change. The MP3 plays in real time, so the WAV comes no sooner than 2 s after the start (a
+// little less is allowed for rounding); one that played out at once would be seen ended by the
+// player's position timer a second after the start. The waits are generous for a slow machine.
 TEST(MusicPlaylistOnRealPlayersTest, PlaysATwoTrackListToItsEnd)
 {
     TempFolder folder;
@@ -78,7 +78,7 @@ TEST(MusicPlaylistOnRealPlayersTest, PlaysATwoTrackListToItsEnd)
     ASSERT_TRUE(ended) << "the music did not end";
     EXPECT_EQ(played, (std::vector<std::string>{mp3.string(), wav, ""}));
     EXPECT_TRUE(wavPlayedOnTheMediaPlayer);
-    EXPECT_GE(wavStartedMs, 1500) << "the MP3 did not play in real time";
+    EXPECT_GE(wavStartedMs, 1900) << "the MP3 did not play in real time";
     EXPECT_NE(music.Mp3Player->GetPlayerMode(), 3);
     EXPECT_FALSE(music.MediaPlayer->IsPlaying());
     RecordProperty("second_track_after_ms", wavStartedMs);
