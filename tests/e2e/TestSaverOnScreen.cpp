@@ -97,7 +97,7 @@ protected:
     std::vector<std::string> Environment(const std::string& displayName) const
     {
         const char* path = std::getenv("PATH");
-        return {"DISPLAY=" + displayName,
+        std::vector<std::string> environment = {"DISPLAY=" + displayName,
                 "PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin"),
                 "HOME=" + (folder.Path() / "home").string(),
                 "XDG_CONFIG_HOME=" + (folder.Path() / "config").string(),
@@ -108,6 +108,15 @@ protected:
                 // host's own session.
                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder.Path() / "runtime" / "bus").string(),
                 "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (folder.Path() / "runtime" / "no-system-bus").string()};
+        // A sanitized program reports as the test that runs it was told to. Its leak check takes
+        // whole stacks, with the slow unwinder, so that the suppressions find the sound drivers'
+        // leaks: their modules are unloaded by then.
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            if (const char* value = std::getenv(name); value != nullptr)
+                environment.push_back(std::string(name) + "=" + value +
+                                      (std::string(name) == "LSAN_OPTIONS" ? ":fast_unwind_on_malloc=0" : ""));
+        }
+        return environment;
     }
 
     // The show's settings file: the demo pictures and captions, and `extra` lines for "[Set]".
@@ -551,7 +560,9 @@ TEST_F(SaverMusicTest, AShowWhoseMusicCannotPlayStillShowsItsPictures)
         Process* saver = StartFullScreenWithErrorsToFile();
         EXPECT_TRUE(WaitForPictureInTheMiddle()) << "no picture";
         Input({"key", "a"});
-        EXPECT_EQ(saver->WaitForExit(5s), 0);
+        // A sanitized build checks for leaks on the way out, which takes long after the sound
+        // drivers were loaded and unloaded again.
+        EXPECT_EQ(saver->WaitForExit(60s), 0);
         EXPECT_LE(std::ranges::count(Errors(), '\n'), 1) << Errors();
         processes.clear();
     }

@@ -29,14 +29,9 @@
 #include <unistd.h>
 #include <vector>
 
-// The sound drivers that libout123 loads as modules (the sound server's client library above
-// all) leave memory behind when they find no sound and are unloaded again. That is theirs, not
-// the library's: LeakSanitizer, which asks the program for these lists, is told to pass over it.
-// Their code has no frame pointers, so only the slow unwinder reaches out123_open in the stack.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:out123_open\n";
-}
+// The sound drivers that libout123 loads as modules leave memory behind when they find no sound
+// and are unloaded again. tests/leak-suppressions.txt names it by out123_open, which only the
+// slow unwinder reaches through their code.
 extern "C" const char* __asan_default_options()
 {
     return "fast_unwind_on_malloc=0";
