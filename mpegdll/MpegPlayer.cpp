@@ -17,6 +17,10 @@ namespace {
 constexpr const char* kThreadName = "mpegdll-play";
 // About 90 ms of 44.1 kHz stereo: short enough that a pause or a stop is heard at once.
 constexpr size_t kChunkBytes = 16384;
+// How far the sound may run ahead of what the listener has heard, a chunk aside: enough to ride
+// out a busy moment of the machine, little enough that positions and the end of a track keep
+// to real time on a sink that takes samples faster than it plays them.
+constexpr std::chrono::milliseconds kSoundLead{100};
 
 // Linux gives each thread its own nice value, 19 the weakest claim on the processor and -20 the
 // strongest. A Windows level between the named ones counts as the named one below it.
@@ -277,9 +281,7 @@ void MpegPlayer::PlayToEnd(std::unique_ptr<AudioOutput> output, AudioFormat form
     ApplyNiceValue(playingThreadId_, niceValue_);
     bool stopped = false;
     try {
-        stopped = !PlayChunks(*output, format);
-        if (!stopped)
-            output->Drain();
+        stopped = !PlayChunks(*output, format) || !WaitUntilHeard(*output);
     } catch (const std::exception&) {
         // An output that fails halfway ends the track as its end would: the caller moves on.
     }
@@ -301,12 +303,8 @@ bool MpegPlayer::PlayChunks(AudioOutput& output, AudioFormat format)
     std::vector<uint8_t> buffer(kChunkBytes);
     std::unique_lock lock(mutex_);
     for (;;) {
-        if (!WaitWhilePaused(lock, output))
+        if (!WaitForListener(lock, output, kSoundLead))
             return false;
-        if (discardRequested_) {
-            discardRequested_ = false;
-            output.Discard();
-        }
         AudioFormat chunkFormat;
         const size_t bytes = DecodeChunk(buffer, chunkFormat);
         lock.unlock();
@@ -319,6 +317,35 @@ bool MpegPlayer::PlayChunks(AudioOutput& output, AudioFormat format)
         if (!output.Write({buffer.data(), bytes}))
             return true;
         lock.lock();
+    }
+}
+
+// False when a stop was asked for.
+bool MpegPlayer::WaitUntilHeard(AudioOutput& output)
+{
+    output.Drain();
+    std::unique_lock lock(mutex_);
+    return WaitForListener(lock, output, std::chrono::milliseconds(0));
+}
+
+// Waits while the track is paused and while the sound is more than `lead` ahead of the listener,
+// and takes up a seek's discard on the way. False when a stop was asked for.
+bool MpegPlayer::WaitForListener(std::unique_lock<std::mutex>& lock, AudioOutput& output,
+                                 std::chrono::milliseconds lead)
+{
+    for (;;) {
+        if (!WaitWhilePaused(lock, output))
+            return false;
+        if (discardRequested_) {
+            discardRequested_ = false;
+            output.Discard();
+        }
+        const AudioOutput::Clock::time_point heardAt = output.HeardAt(lead);
+        if (AudioOutput::Clock::now() >= heardAt)
+            return true;
+        // A request wakes the wait early; the next round takes it up and waits on if need be.
+        wake_.wait_until(lock, heardAt,
+                         [this] { return stopRequested_ || discardRequested_ || mode_ == MPEGDLL_MODE_PAUSED; });
     }
 }
 

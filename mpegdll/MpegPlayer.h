@@ -6,6 +6,7 @@
 #include "mpegdll/StreamInput.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -17,11 +18,12 @@
 
 namespace mpegdll {
 
-// Plays one track at a time on a thread of its own, named "mpegdll-play". The modes are those
-// of GetPlayerMode: closed, stopped (open and not playing: before Play, after Stop or after the
-// end), playing, paused. Requests come from one thread at a time; a request that does not fit
-// the mode throws Failure(MPEGDLL_INCORRECT_MODE), other failures throw their own codes.
-// Positions and lengths are in milliseconds.
+// Plays one track at a time on a thread of its own, named "mpegdll-play": in real time on any
+// sound sink, into a PCM file as fast as it decodes. The modes are those of GetPlayerMode:
+// closed, stopped (open and not playing: before Play, after Stop or after the end), playing,
+// paused. Requests come from one thread at a time; a request that does not fit the mode throws
+// Failure(MPEGDLL_INCORRECT_MODE), other failures throw their own codes. Positions and lengths
+// are in milliseconds.
 class MpegPlayer {
 public:
     MpegPlayer() = default;
@@ -69,6 +71,8 @@ private:
     void StopPlaying();
     void PlayToEnd(std::unique_ptr<AudioOutput> output, AudioFormat format);
     bool PlayChunks(AudioOutput& output, AudioFormat format);
+    bool WaitUntilHeard(AudioOutput& output);
+    bool WaitForListener(std::unique_lock<std::mutex>& lock, AudioOutput& output, std::chrono::milliseconds lead);
     bool WaitWhilePaused(std::unique_lock<std::mutex>& lock, AudioOutput& output);
     size_t DecodeChunk(std::span<uint8_t> buffer, AudioFormat& format);
 

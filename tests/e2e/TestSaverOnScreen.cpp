@@ -1,6 +1,8 @@
 // The real program on a private X server: what a user sees and does.
 
+#include "../NullSound.h"
 #include "../TempFolder.h"
+#include "../TestData.h"
 #include "Process.h"
 #include "XDisplay.h"
 
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -94,7 +97,7 @@ protected:
     std::vector<std::string> Environment(const std::string& displayName) const
     {
         const char* path = std::getenv("PATH");
-        return {"DISPLAY=" + displayName,
+        std::vector<std::string> environment = {"DISPLAY=" + displayName,
                 "PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin"),
                 "HOME=" + (folder.Path() / "home").string(),
                 "XDG_CONFIG_HOME=" + (folder.Path() / "config").string(),
@@ -105,6 +108,15 @@ protected:
                 // host's own session.
                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder.Path() / "runtime" / "bus").string(),
                 "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (folder.Path() / "runtime" / "no-system-bus").string()};
+        // A sanitized program reports as the test that runs it was told to. Its leak check takes
+        // whole stacks, with the slow unwinder, so that the suppressions find the sound drivers'
+        // leaks: their modules are unloaded by then.
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            if (const char* value = std::getenv(name); value != nullptr)
+                environment.push_back(std::string(name) + "=" + value +
+                                      (std::string(name) == "LSAN_OPTIONS" ? ":fast_unwind_on_malloc=0" : ""));
+        }
+        return environment;
     }
 
     // The show's settings file: the demo pictures and captions, and `extra` lines for "[Set]".
@@ -435,6 +447,125 @@ TEST_F(SaverOnScreenTest, SecondCopyEndsAtOnce)
     Process* second = StartSaver({"/s"});
     EXPECT_EQ(second->WaitForExit(5s), 0);
     EXPECT_TRUE(first->Running());
+}
+
+// The show's music, heard on ALSA's null device: the saver's HOME makes it the default sound
+// device, which the decoder library takes where no sound server runs. The saver's error output
+// goes to a file, so that a test can see what it says there.
+class SaverMusicTest : public SaverOnScreenTest {
+protected:
+    void SetUp() override
+    {
+        SaverOnScreenTest::SetUp();
+        if (!IsSkipped())
+            WriteNullSoundSettings(folder.Path() / "home");
+    }
+
+    // A copy of the demo show, on the background colour that the helpers look for.
+    void CopyDemoShow()
+    {
+        const std::filesystem::path show = folder.Path() / "show";
+        std::filesystem::copy(IMAGESAVER_DEMO_FOLDER, show, std::filesystem::copy_options::recursive);
+        std::string settings = ReadFileBytes((show / "Demo.002").string());
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"\nBackgroundColor=3355443\n",
+                                                                           std::string("\nBackgroundColor=") +
+                                                                               kBackgroundSetting + "\n"},
+                                       {"\nBack_Mode_UseColor=0\n", "\nBack_Mode_UseColor=1\n"}}) {
+            const size_t at = settings.find(from);
+            ASSERT_NE(at, std::string::npos) << "the demo show has no line " << from;
+            settings.replace(at, from.size(), to);
+        }
+        folder.Write("show/Show.002", settings);
+    }
+
+    Process* StartFullScreenWithErrorsToFile()
+    {
+        const std::string errors = folder.Write("errors.txt", "");
+        const int errorFile = ::open(errors.c_str(), O_WRONLY);
+        processes.push_back(std::make_unique<Process>(SaverCommand({"/s"}), Environment(display->Name()),
+                                                      (folder.Path() / "show").string(), -1, errorFile));
+        ::close(errorFile);
+        EXPECT_TRUE(WaitForSaverWindow()) << "no saver window";
+        return processes.back().get();
+    }
+
+    [[nodiscard]] std::string Errors() const { return ReadFileBytes((folder.Path() / "errors.txt").string()); }
+
+    // Whether the decoder library's playing thread runs in the process.
+    [[nodiscard]] static bool PlayingThreadIn(pid_t process)
+    {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task", error)) {
+            const std::string name = ReadFileBytes((task.path() / "comm").string());
+            if (name == "mpegdll-play\n")
+                return true;
+        }
+        return false;
+    }
+};
+
+// The music starts with the show and ends with it. The goals are that the player plays within a
+// second of the first picture and has stopped within a quarter of a second of the key press;
+// both times are measured and recorded, and the test fails only far beyond them (five and ten
+// times), so that a slow or sanitized build does not fail it.
+TEST_F(SaverMusicTest, TheDemoShowPlaysItsFirstTrackUntilAKeyStopsIt)
+{
+    CopyDemoShow();
+    Process* saver = StartFullScreenWithErrorsToFile();
+    ASSERT_TRUE(WaitForPictureInTheMiddle()) << "no picture";
+    const auto pictureShown = std::chrono::steady_clock::now();
+    const bool playing = WaitUntil([&] { return PlayingThreadIn(saver->Id()); }, 10s);
+    const int playingAfterMs = MillisecondsSince(pictureShown);
+    ASSERT_TRUE(playing) << "no track plays";
+    RecordProperty("playing_after_picture_ms", playingAfterMs);
+    EXPECT_LT(playingAfterMs, 5000) << "the music started " << playingAfterMs << " ms after the first picture";
+
+    const auto keyPressed = std::chrono::steady_clock::now();
+    Input({"key", "a"});
+    bool stopped = false;
+    while (!(stopped = !PlayingThreadIn(saver->Id())) && MillisecondsSince(keyPressed) < 10000)
+        std::this_thread::sleep_for(5ms);
+    const int stoppedAfterMs = MillisecondsSince(keyPressed);
+    ASSERT_TRUE(stopped) << "the music plays on";
+    RecordProperty("stopped_after_key_ms", stoppedAfterMs);
+    EXPECT_LT(stoppedAfterMs, 2500) << "the music stopped " << stoppedAfterMs << " ms after the key press";
+    std::cout << "the music played " << playingAfterMs << " ms after the first picture and stopped "
+              << stoppedAfterMs << " ms after the key press\n";
+    EXPECT_LE(std::ranges::count(Errors(), '\n'), 1) << Errors();
+}
+
+// Music that cannot be played leaves the show as it was: its picture comes, a key ends it, and
+// the saver says at most one line about it. Music fails to play when its files are missing or
+// corrupt, and when the machine has no sound device at all.
+TEST_F(SaverMusicTest, AShowWhoseMusicCannotPlayStillShowsItsPictures)
+{
+    const std::string demoMusic = std::string(IMAGESAVER_DEMO_FOLDER) + "/music/";
+    const struct {
+        const char* what;
+        std::vector<std::string> music;
+        bool soundDevice;
+    } cases[] = {{"missing", {folder.Prefix() + "gone.mp3", folder.Prefix() + "gone.ogg"}, true},
+                 {"corrupt_mp3", {TestDataFile("music/corrupt.mp3").string()}, true},
+                 {"corrupt_wav", {folder.Write("noise.wav", std::string(20000, '\x5a'))}, true},
+                 {"no_sound_device", {demoMusic + "chime.mp3", demoMusic + "evening.ogg"}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.soundDevice)
+            std::filesystem::remove(folder.Path() / "home" / ".asoundrc");
+        std::string musicSection = "[Music]\n";
+        for (const std::string& file : c.music)
+            musicSection += file + "=1\n";
+        WriteShow("PlayMusic=1\n");
+        folder.Write("show/Show.002", ReadFileBytes((folder.Path() / "show/Show.002").string()) + musicSection);
+        Process* saver = StartFullScreenWithErrorsToFile();
+        EXPECT_TRUE(WaitForPictureInTheMiddle()) << "no picture";
+        Input({"key", "a"});
+        // A sanitized build checks for leaks on the way out, which takes long after the sound
+        // drivers were loaded and unloaded again.
+        EXPECT_EQ(saver->WaitForExit(60s), 0);
+        EXPECT_LE(std::ranges::count(Errors(), '\n'), 1) << Errors();
+        processes.clear();
+    }
 }
 
 // Every file and folder below `folder` with the size of each file, the single-instance lock

@@ -4,6 +4,7 @@
 
 #include "mpegdll/mpegdll.h"
 
+#include "tests/NullSound.h"
 #include "tests/TempFolder.h"
 #include "tests/TestData.h"
 #include "tests/mpegdll/MusicFixture.h"
@@ -16,6 +17,8 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <iostream>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <string>
@@ -26,14 +29,9 @@
 #include <unistd.h>
 #include <vector>
 
-// The sound drivers that libout123 loads as modules (the sound server's client library above
-// all) leave memory behind when they find no sound and are unloaded again. That is theirs, not
-// the library's: LeakSanitizer, which asks the program for these lists, is told to pass over it.
-// Their code has no frame pointers, so only the slow unwinder reaches out123_open in the stack.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:out123_open\n";
-}
+// The sound drivers that libout123 loads as modules leave memory behind when they find no sound
+// and are unloaded again. tests/leak-suppressions.txt names it by out123_open, which only the
+// slow unwinder reaches through their code.
 extern "C" const char* __asan_default_options()
 {
     return "fast_unwind_on_malloc=0";
@@ -127,6 +125,12 @@ bool WaitFor(const std::atomic_ref<uint8_t>& flag, std::chrono::milliseconds lim
     while (flag.load() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     return flag.load() != 0;
+}
+
+int MillisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 // A named pipe as the PCM file: the library's writes block once its buffer is full, so the
@@ -541,6 +545,53 @@ TEST_F(MpegDllExportsTest, TheProcessEndsCleanlyWhileATrackPlays)
     }
     ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the track was not playing at exit";
+}
+
+// ALSA's null device takes samples as fast as they come. The library still plays in real time
+// there: positions keep to the clock, a pause does not count as playing, and the track ends once
+// it has had the time to be heard, not once it is decoded. Only lower bounds of time are checked,
+// so that a slow machine cannot fail the test; how long Stop took is recorded.
+TEST_F(MpegDllExportsTest, PlaysInRealTimeOnASinkThatTakesSamplesAtOnce)
+{
+    if (!RunningWithNullSound())
+        return RunTestWithNullSound(folder_.Path() / "home");
+    constexpr int kTrackMs = 2000;
+    constexpr int kPauseMs = 600;
+    OpenFile(tone_);
+    dll_.SetOutputDevice(MPEGDLL_OUTPUT_SOUND, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    if (dll_.Play(0, 0, &ended_) != 0)
+        GTEST_SKIP() << "ALSA's null device cannot be opened: are libout123's driver modules installed?";
+    // How far the position runs ahead of the time that playing has taken. The time is taken after
+    // the position, so that a delay between the two cannot make the position look ahead.
+    int mostAheadMs = std::numeric_limits<int>::min();
+    while (MillisecondsSince(start) < 400) {
+        const int position = dll_.GetCurrentPos();
+        mostAheadMs = std::max(mostAheadMs, position - MillisecondsSince(start));
+        std::this_thread::sleep_for(20ms);
+    }
+    // The sound may run ahead of the listener by a short buffer and the chunk being decoded.
+    EXPECT_LE(mostAheadMs, 300);
+
+    dll_.Pause(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+    dll_.Pause(1);
+    ASSERT_TRUE(WaitFor(endedFlag_, 10s)) << "no end flag";
+    const int playedOutMs = MillisecondsSince(start);
+    // A track that played out at once, or whose pause counted as playing, ends at about 2 s.
+    EXPECT_GE(playedOutMs, kTrackMs + kPauseMs - 400);
+
+    dll_.Restart();
+    std::this_thread::sleep_for(200ms);
+    const auto stopping = std::chrono::steady_clock::now();
+    dll_.Stop();
+    const int stopMs = MillisecondsSince(stopping);
+    EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_STOPPED);
+    EXPECT_EQ(PlayingThreads(), 0u);
+    RecordProperty("played_out_ms", playedOutMs);
+    RecordProperty("stop_ms", stopMs);
+    std::cout << "played out after " << playedOutMs << " ms (the track " << kTrackMs << " ms, paused " << kPauseMs
+              << " ms); stopped in " << stopMs << " ms\n";
 }
 
 TEST_F(MpegDllExportsTest, AStreamWithoutAudioIsClosedAgain)
