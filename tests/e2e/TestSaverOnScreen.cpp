@@ -467,10 +467,11 @@ protected:
         const std::filesystem::path show = folder.Path() / "show";
         std::filesystem::copy(IMAGESAVER_DEMO_FOLDER, show, std::filesystem::copy_options::recursive);
         std::string settings = ReadFileBytes((show / "Demo.002").string());
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"\nBackgroundColor=3355443\n",
+        // The settings file has Windows line ends; the values are matched up to them.
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"\nBackgroundColor=3355443\r",
                                                                            std::string("\nBackgroundColor=") +
-                                                                               kBackgroundSetting + "\n"},
-                                       {"\nBack_Mode_UseColor=0\n", "\nBack_Mode_UseColor=1\n"}}) {
+                                                                               kBackgroundSetting + "\r"},
+                                       {"\nBack_Mode_UseColor=0\r", "\nBack_Mode_UseColor=1\r"}}) {
             const size_t at = settings.find(from);
             ASSERT_NE(at, std::string::npos) << "the demo show has no line " << from;
             settings.replace(at, from.size(), to);

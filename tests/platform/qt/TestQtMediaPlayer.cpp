@@ -126,6 +126,13 @@ size_t TimersFiringWhileIdle()
 
 TEST_F(QtMediaPlayerTest, ManyCyclesLeaveNoThreadFileOrTimerBehind)
 {
+    // Each cycle builds a GStreamer pipeline, which takes about a second under AddressSanitizer;
+    // there the cycles look for memory faults, and the plain build counts 200 for growth.
+#ifdef __SANITIZE_ADDRESS__
+    constexpr int kCycles = 20;
+#else
+    constexpr int kCycles = 200;
+#endif
     const std::string tone = MakeToneFile(folder.Path(), "cycle.wav", 2.0);
     const auto cycle = [&] {
         player->Open(tone);
@@ -134,20 +141,33 @@ TEST_F(QtMediaPlayerTest, ManyCyclesLeaveNoThreadFileOrTimerBehind)
         player->Stop();
         player->Close();
     };
-    // GStreamer keeps a fixed pool of threads once it has started; only growth is a leak.
+    // GStreamer keeps a fixed pool of threads once it has started; only growth is a leak. A
+    // stopped pipeline's threads end a little later, longer on a busy machine: the counts are
+    // taken once they have settled, and a leak is a count that never comes back down.
     for (int i = 0; i < 5; ++i)
         cycle();
-    QTest::qWait(500);
-    const size_t threads = EntriesOf("/proc/self/task");
+    const auto settled = [] {
+        size_t threads = EntriesOf("/proc/self/task");
+        for (int wait = 0; wait < 50; ++wait) {
+            QTest::qWait(100);
+            const size_t now = EntriesOf("/proc/self/task");
+            if (now == threads)
+                break;
+            threads = now;
+        }
+        return threads;
+    };
+    const size_t threads = settled();
     const size_t files = EntriesOf("/proc/self/fd");
     const size_t timers = TimersFiringWhileIdle();
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < kCycles; ++i)
         cycle();
-    QTest::qWait(500);
-    EXPECT_LE(EntriesOf("/proc/self/task"), threads);
-    EXPECT_LE(EntriesOf("/proc/self/fd"), files);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return EntriesOf("/proc/self/task") <= threads; }, 10'000))
+        << EntriesOf("/proc/self/task") << " threads, " << threads << " before";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return EntriesOf("/proc/self/fd") <= files; }, 10'000))
+        << EntriesOf("/proc/self/fd") << " open files, " << files << " before";
     EXPECT_LE(TimersFiringWhileIdle(), timers);
-    EXPECT_EQ(notifications, 205);
+    EXPECT_EQ(notifications, 5 + kCycles);
 }
 
 } // namespace
