@@ -7,7 +7,6 @@
 #include <atomic>
 #include <iostream>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 namespace {
@@ -59,35 +58,6 @@ TMPEGPlayer::~TMPEGPlayer()
         exports_.Stop();
 }
 
-bool TMPEGPlayer::BindExports(const platform::DynamicLibrary& library, TExports& exports)
-{
-    bool complete = true;
-    const auto bind = [&](const char* name, auto& address) {
-        address = reinterpret_cast<std::remove_reference_t<decltype(address)>>(library.Symbol(name));
-        complete = complete && address != nullptr;
-    };
-    bind("init", exports.init);
-    bind("deinit", exports.deinit);
-    bind("Open", exports.Open);
-    bind("Pause", exports.Pause);
-    bind("Restart", exports.Restart);
-    bind("Stop", exports.Stop);
-    bind("SetPriority", exports.SetPriority);
-    bind("SetOutputDevice", exports.SetOutputDevice);
-    bind("Play", exports.Play);
-    bind("Close", exports.Close);
-    bind("GetFrequency", exports.GetFrequency);
-    bind("GetBitrate", exports.GetBitrate);
-    bind("GetLayer", exports.GetLayer);
-    bind("GetPlayerMode", exports.GetPlayerMode);
-    bind("GetCurrentPos", exports.GetCurrentPos);
-    bind("GetLength", exports.GetLength);
-    bind("ResetPlayerMode", exports.ResetPlayerMode);
-    bind("Seek", exports.Seek);
-    bind("LastError", exports.LastError);
-    return complete;
-}
-
 void TMPEGPlayer::Init()
 {
     library_.reset();
@@ -102,8 +72,8 @@ void TMPEGPlayer::Init()
     } catch (const platform::DynamicLibraryError&) {
         throw TMPEGError("Can't load MPEG library", 0);
     }
-    TExports exports{};
-    if (!BindExports(*library, exports))
+    TMpegDllExports exports{};
+    if (!BindMpegDllExports([&](const char* name) { return library->Symbol(name); }, exports))
         throw TMPEGError(MPEGErrorMessages[0], 0);
 
     // From its `init` on, the library may run threads of its own: it stays loaded even when

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mpegdll/mpegdll.h"
+#include "mpegdll/MpegDllExports.h"
 #include "platform/Timer.h"
 
 #include <cstddef>
@@ -101,31 +101,6 @@ public:
     static constexpr size_t MaxOutFilenameLength = 259;
 
 private:
-    // The library's exports, bound by name at Init and typed after their declarations.
-    struct TExports {
-        decltype(&::init) init;
-        decltype(&::deinit) deinit;
-        decltype(&::Open) Open;
-        decltype(&::Pause) Pause;
-        decltype(&::Restart) Restart;
-        decltype(&::Stop) Stop;
-        decltype(&::SetPriority) SetPriority;
-        decltype(&::SetOutputDevice) SetOutputDevice;
-        decltype(&::Play) Play;
-        decltype(&::Close) Close;
-        decltype(&::GetFrequency) GetFrequency;
-        decltype(&::GetBitrate) GetBitrate;
-        decltype(&::GetLayer) GetLayer;
-        decltype(&::GetPlayerMode) GetPlayerMode;
-        decltype(&::GetCurrentPos) GetCurrentPos;
-        decltype(&::GetLength) GetLength;
-        decltype(&::ResetPlayerMode) ResetPlayerMode;
-        decltype(&::Seek) Seek;
-        decltype(&::LastError) LastError;
-    };
-
-    // Binds all nineteen exports; false when `library` lacks one of them.
-    [[nodiscard]] static bool BindExports(const platform::DynamicLibrary& library, TExports& exports);
     // Throws "MPEG library not loaded" unless a library is loaded.
     void CheckLibrary() const;
     // Reads the library's LastError after a call and throws its message when it is above 0.
@@ -151,7 +126,7 @@ private:
     // Set while a library is loaded and bound; the library itself is never unloaded once its
     // `init` has run, since the decoder's thread may still be running its code.
     std::unique_ptr<platform::DynamicLibrary> library_;
-    TExports exports_{};
+    TMpegDllExports exports_{};
     std::unique_ptr<platform::Timer> positionTimer_;
 
     int32_t timerFreq_{};

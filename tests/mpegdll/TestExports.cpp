@@ -2,7 +2,7 @@
 // exports. Most tracks play into a PCM file, which is written as fast as the decoder goes; the
 // tests that need a track to stay playing write into a pipe that nobody reads until they say so.
 
-#include "mpegdll/mpegdll.h"
+#include "mpegdll/MpegDllExports.h"
 
 #include "tests/NullSound.h"
 #include "tests/TempFolder.h"
@@ -41,63 +41,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The exports, bound by name as the player binds them.
-struct MpegDll {
-    decltype(&::init) init;
-    decltype(&::deinit) deinit;
-    decltype(&::Open) Open;
-    decltype(&::Pause) Pause;
-    decltype(&::Stop) Stop;
-    decltype(&::Restart) Restart;
-    decltype(&::SetPriority) SetPriority;
-    decltype(&::SetOutputDevice) SetOutputDevice;
-    decltype(&::Play) Play;
-    decltype(&::Close) Close;
-    decltype(&::GetFrequency) GetFrequency;
-    decltype(&::GetBitrate) GetBitrate;
-    decltype(&::GetLayer) GetLayer;
-    decltype(&::GetPlayerMode) GetPlayerMode;
-    decltype(&::GetCurrentPos) GetCurrentPos;
-    decltype(&::GetLength) GetLength;
-    decltype(&::ResetPlayerMode) ResetPlayerMode;
-    decltype(&::Seek) Seek;
-    decltype(&::LastError) LastError;
-};
-
-template <typename Function>
-void Bind(void* library, const char* name, Function& function)
+const TMpegDllExports& Library()
 {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    if (function == nullptr)
-        throw std::runtime_error(std::string("the library lacks ") + name);
-}
-
-const MpegDll& Library()
-{
-    static const MpegDll dll = [] {
+    static const TMpegDllExports dll = [] {
         void* library = dlopen(MPEGDLL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr)
             throw std::runtime_error(dlerror());
-        MpegDll bound{};
-        Bind(library, "init", bound.init);
-        Bind(library, "deinit", bound.deinit);
-        Bind(library, "Open", bound.Open);
-        Bind(library, "Pause", bound.Pause);
-        Bind(library, "Stop", bound.Stop);
-        Bind(library, "Restart", bound.Restart);
-        Bind(library, "SetPriority", bound.SetPriority);
-        Bind(library, "SetOutputDevice", bound.SetOutputDevice);
-        Bind(library, "Play", bound.Play);
-        Bind(library, "Close", bound.Close);
-        Bind(library, "GetFrequency", bound.GetFrequency);
-        Bind(library, "GetBitrate", bound.GetBitrate);
-        Bind(library, "GetLayer", bound.GetLayer);
-        Bind(library, "GetPlayerMode", bound.GetPlayerMode);
-        Bind(library, "GetCurrentPos", bound.GetCurrentPos);
-        Bind(library, "GetLength", bound.GetLength);
-        Bind(library, "ResetPlayerMode", bound.ResetPlayerMode);
-        Bind(library, "Seek", bound.Seek);
-        Bind(library, "LastError", bound.LastError);
+        TMpegDllExports bound{};
+        if (!BindMpegDllExports([&](const char* name) { return dlsym(library, name); }, bound))
+            throw std::runtime_error("the library lacks one of its exports");
         return bound;
     }();
     return dll;
@@ -203,7 +155,7 @@ protected:
         return static_cast<int64_t>(std::filesystem::file_size(pcm)) / 4;
     }
 
-    const MpegDll& dll_ = Library();
+    const TMpegDllExports& dll_ = Library();
     TempFolder folder_;
     const std::string tone_ = TestDataFile("music/tone-2s.mp3");
     uint8_t ended_ = 0;
@@ -399,7 +351,7 @@ class RecordingStream {
 public:
     RecordingStream(std::vector<uint8_t> bytes, bool seekable) : bytes_(std::move(bytes)), seekable_(seekable) {}
 
-    void Open(const MpegDll& dll)
+    void Open(const TMpegDllExports& dll)
     {
         dll.Open(nullptr, 1, OpenStream, CloseStream, RestartStream, ReadStream, SeekStream, StreamSize, this);
     }
