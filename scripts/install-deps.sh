@@ -12,12 +12,18 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick openbox
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good sox lame dbus-daemon dbus-bin
   dpkg-dev file man-db groff-base desktop-file-utils libxml2-utils
+  xscreensaver weston qt6-wayland lintian pulseaudio pulseaudio-utils libpixman-1-dev
 )
 
 # The WebP fixtures in tests/data were made with cwebp (package webp), the HEIC and AVIF ones with
 # heif-enc (package libheif-examples), the interlaced PNG with ImageMagick's convert;
 # tests/data/make_test_pictures.py remakes them when those are installed, and keeps the committed
-# files when they are not. libheif-dev brings libheif1, which decodes HEVC through libde265 and AV1
+# files when they are not.
+#
+# The end-to-end tests meet the programs the saver lives beside for real: XScreenSaver (the daemon
+# and its settings program's preview), weston's headless backend for a Wayland desktop (with Qt's
+# Wayland platform plugin), lintian on the package, and a private PulseAudio server whose null sink
+# the tests record. pixman is a peer for the frame benchmarks. libheif-dev brings libheif1, which decodes HEVC through libde265 and AV1
 # through dav1d (or aom).
 
 missing=()
