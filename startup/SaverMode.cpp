@@ -15,8 +15,9 @@ const char* const kUsageText =
     "  /s runs full screen, /c opens the settings, /p ID previews inside window ID,\n"
     "  /a ID changes the password. -window-id ID (decimal or 0x hexadecimal) draws the\n"
     "  full-screen show into that window for a screensaver daemon; -root into the window\n"
-    "  named by XSCREENSAVER_WINDOW, or the root window when it is not set. --show runs\n"
-    "  the show of that settings file, as if the program stood beside it; it may come\n"
+    "  named by XSCREENSAVER_WINDOW, or the root window when it is not set; with both,\n"
+    "  the window id wins. Both may also be written with two dashes. --show runs the\n"
+    "  show of that settings file, as if the program stood beside it; it may come\n"
     "  before or after the other switches.\n";
 
 std::optional<uint32_t> ParseWindowId(std::string_view text)
@@ -44,6 +45,15 @@ const std::string& SwitchValue(std::span<const std::string> args, size_t& i)
     return args[++i];
 }
 
+// Whether `arg` is the daemon switch `name` ("root", "window-id"), given with one dash or two: a
+// daemon may write either, and XScreenSaver 6 passes its programs' switches with two.
+bool IsDaemonSwitch(const std::string& arg, std::string_view name)
+{
+    const std::string_view text = arg;
+    const size_t dashes = text.starts_with("--") ? 2 : text.starts_with('-') ? 1 : 0;
+    return dashes > 0 && text.substr(dashes) == name;
+}
+
 uint32_t RootDaemonWindow(const char* xscreensaverWindow)
 {
     if (xscreensaverWindow == nullptr || *xscreensaverWindow == '\0')
@@ -64,18 +74,20 @@ TStartOptions ParseStartOptions(std::span<const std::string> args, const char* x
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--show") {
             options.showSettingsFile = SwitchValue(args, i);
-        } else if (args[i] == "-window-id") {
+        } else if (IsDaemonSwitch(args[i], "window-id")) {
+            const std::string& name = args[i];
             const std::string& text = SwitchValue(args, i);
             windowId = ParseWindowId(text);
             if (!windowId)
-                throw TUsageError("-window-id " + text + " is no window id");
-        } else if (args[i] == "-root") {
+                throw TUsageError(name + " " + text + " is no window id");
+        } else if (IsDaemonSwitch(args[i], "root")) {
             root = true;
         } else {
             options.saverArgs.push_back(args[i]);
         }
     }
-    // A window named outright wins over the one the environment names.
+    // A window named outright wins over the one the environment names and over "-root": a
+    // daemon's settings program previews a saver by appending "-window-id" to its usual line.
     if (windowId)
         options.daemonWindow = windowId;
     else if (root)

@@ -44,11 +44,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Takes "--show PATH/NAME.002", "-window-id ID" and "-root" out of the arguments after the program
-// name, wherever they stand. `xscreensaverWindow` is the XSCREENSAVER_WINDOW environment variable
-// (null when unset), which "-root" draws into when it names a window. Throws TUsageError for a
-// switch without its value, an id that is no window id, or a daemon switch next to a
-// screensaver switch.
+// Takes "--show PATH/NAME.002", "-window-id ID" and "-root" (these two also with two dashes) out
+// of the arguments after the program name, wherever they stand. `xscreensaverWindow` is the
+// XSCREENSAVER_WINDOW environment variable (null when unset), which "-root" draws into when it
+// names a window; "-window-id" wins over "-root". Throws TUsageError for a switch without its
+// value, an id that is no window id, or a daemon switch next to a screensaver switch.
 [[nodiscard]] TStartOptions ParseStartOptions(std::span<const std::string> args, const char* xscreensaverWindow);
 
 // A window id as daemons write it: decimal, or "0x" and hexadecimal digits; nothing for 0,

@@ -81,6 +81,15 @@ TEST(ParseStartOptionsTest, TakesOutThePlatformsSwitchesWhereverTheyStand)
         // Without -root the environment is not looked at: a saver started by hand from a
         // daemon's session runs as asked.
         {{"/s"}, "0x99", {}, {}, {"/s"}},
+        // XScreenSaver 6 hands its programs their switches with two dashes.
+        {{"--root"}, "0x99", {}, 0x99, {}},
+        {{"--show", "A.002", "--root"}, nullptr, "A.002", TStartOptions::kRootWindow, {}},
+        {{"--window-id", "0x2a"}, "0x99", {}, 42, {}},
+        // Its settings program previews a saver by appending the window id to the saver's line:
+        // the id wins over -root, whatever the environment says.
+        {{"-root", "--show", "A.002", "--window-id", "0x6019C2"}, "0x99", "A.002", 0x6019C2, {}},
+        {{"--root", "--window-id", "0x6019C2"}, "garbage", {}, 0x6019C2, {}},
+        {{"-window-id", "42", "--root"}, nullptr, {}, 42, {}},
     };
     for (const Case& c : cases) {
         std::string label;
@@ -103,6 +112,13 @@ TEST(ParseStartOptionsTest, RefusesWhatCannotBeRun)
         {{"-root"}, "garbage"},
         {{"-window-id", "42", "/s"}, nullptr},
         {{"/p", "4711", "-root"}, nullptr},
+        {{"--window-id"}, nullptr},
+        {{"--window-id", "xyz"}, nullptr},
+        {{"--root"}, "garbage"},
+        // A daemon's window with a screensaver switch stays refused, with both daemon switches too.
+        {{"--root", "/s"}, nullptr},
+        {{"/c", "--window-id", "42"}, nullptr},
+        {{"-root", "/p", "4711", "--window-id", "42"}, nullptr},
     };
     for (const auto& [args, environmentWindow] : cases)
         EXPECT_THROW((void)ParseStartOptions(args, environmentWindow), TUsageError) << args.front();
