@@ -4,6 +4,7 @@
 #include "../TempFolder.h"
 #include "../TestData.h"
 #include "Process.h"
+#include "ScreenChecks.h"
 #include "XDisplay.h"
 
 #include <gtest/gtest.h>
@@ -32,40 +33,6 @@ using namespace std::chrono_literals;
 constexpr uint32_t kBackground = 0x203040; // as the settings file stores it: 0x403020
 constexpr const char* kBackgroundSetting = "4206624";
 constexpr uint32_t kHostColour = 0xFF0000;
-
-bool Near(uint32_t a, uint32_t b, int tolerance = 24)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
-            return false;
-    }
-    return true;
-}
-
-int MillisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-}
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(25ms);
-    }
-    return true;
-}
-
-int CountPixels(const XDisplay::Image& image, const std::function<bool(uint32_t)>& matches)
-{
-    int count = 0;
-    for (const uint32_t pixel : image.pixels)
-        count += matches(pixel) ? 1 : 0;
-    return count;
-}
 
 class SaverOnScreenTest : public ::testing::Test {
 protected:

@@ -166,12 +166,19 @@ std::string XDisplay::Title(xcb_window_t window)
 
 xcb_window_t XDisplay::FindWindow(const std::string& title)
 {
+    const std::vector<xcb_window_t> windows = FindWindows(title);
+    return windows.empty() ? 0 : windows.front();
+}
+
+std::vector<xcb_window_t> XDisplay::FindWindows(const std::string& title)
+{
+    std::vector<xcb_window_t> found;
     std::vector<xcb_window_t> pending{screen_->root};
     while (!pending.empty()) {
         const xcb_window_t window = pending.back();
         pending.pop_back();
         if (Title(window).starts_with(title))
-            return window;
+            found.push_back(window);
         auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
         if (tree == nullptr)
             continue;
@@ -179,7 +186,17 @@ xcb_window_t XDisplay::FindWindow(const std::string& title)
         pending.insert(pending.end(), children, children + xcb_query_tree_children_length(tree));
         std::free(tree);
     }
-    return 0;
+    return found;
+}
+
+xcb_window_t XDisplay::Parent(xcb_window_t window)
+{
+    auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+    if (tree == nullptr)
+        return 0;
+    const xcb_window_t parent = tree->parent;
+    std::free(tree);
+    return parent;
 }
 
 void XDisplay::RequestClose(xcb_window_t window)

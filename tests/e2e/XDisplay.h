@@ -46,6 +46,10 @@ public:
     [[nodiscard]] xcb_window_t Root() const { return screen_->root; }
     // The first window, at any depth, whose title starts with `title`; 0 when there is none.
     [[nodiscard]] xcb_window_t FindWindow(const std::string& title);
+    // Every such window, in the order FindWindow looks.
+    [[nodiscard]] std::vector<xcb_window_t> FindWindows(const std::string& title);
+    // The window's parent; 0 when the window does not exist.
+    [[nodiscard]] xcb_window_t Parent(xcb_window_t window);
     // What the window manager does when the user closes a window: the close request of the
     // window's protocols.
     void RequestClose(xcb_window_t window);
