@@ -29,7 +29,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
 # libout123 loads its sound drivers as modules, which Debian ships in mpg123; without them the
 # MPEG decoder library finds no sound device and the saver runs silent.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS mpg123)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mpg123, qt6-wayland") # Qt's Wayland plugin: windows on Wayland desktops
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
 
 include(CPack)

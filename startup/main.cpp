@@ -19,6 +19,7 @@
 #include "slideshow/X11Windows.h"
 #include "startup/DBusScreenSaverInhibitor.h"
 #include "startup/DBusSessionLocker.h"
+#include "startup/GuiStart.h"
 #include "startup/SaverMode.h"
 #include "startup/SaverPassword.h"
 
@@ -32,45 +33,6 @@
 #include <vector>
 
 namespace {
-
-// Qt is started only for the modes that open a window, so that the others also run where there
-// is no display at all.
-class TGuiStart {
-public:
-    explicit TGuiStart(char* programName) : argv_{programName, nullptr} {}
-
-    // Starts the application the first time it is asked; false when no display is named, where
-    // Qt would end the program with an abort.
-    [[nodiscard]] bool Start()
-    {
-        if (application_)
-            return true;
-        if (!DisplayNamed())
-            return false;
-        application_.emplace(argc_, argv_);
-        // Each window decides when the run ends; the closing message must not end it early.
-        QApplication::setQuitOnLastWindowClosed(false);
-        return true;
-    }
-
-private:
-    // A platform chosen for Qt explicitly, an X server or a Wayland compositor.
-    static bool DisplayNamed()
-    {
-        for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-            const char* value = std::getenv(variable);
-            if (value != nullptr && *value != '\0')
-                return true;
-        }
-        return false;
-    }
-
-    // Qt is given the program name alone: the switches are the saver's, and Qt would take out
-    // those that look like its own options (-reverse, -session, -display, ...).
-    int argc_ = 1;
-    char* argv_[2];
-    std::optional<QApplication> application_;
-};
 
 int ReportUsageError(const std::string& problem)
 {
@@ -214,6 +176,8 @@ int main(int argc, char** argv)
         return 0;
     }
     // Every other mode opens a window.
+    if (options.daemonWindow || SaverMode == smPreview)
+        gui.PreferX11();
     if (!gui.Start()) {
         std::cerr << "imagesaver: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n";
         return 1;
