@@ -29,6 +29,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr uint32_t kHostColour = 0xFF00FF;
+// A background colour that neither the demo pictures nor weston's desktop show, in place of the
+// demo show's background picture, so that its appearance means the saver's window is up.
+constexpr uint32_t kBackground = 0x203040; // as the settings file stores it: 0x403020
+constexpr const char* kBackgroundSettings = "\nBackgroundColor=4206624\r\nBack_Mode_UseColor=1\r";
 constexpr int kWestonWidth = 640;
 constexpr int kWestonHeight = 480;
 constexpr const char* kWestonSocket = "imagesaver-test";
@@ -51,7 +55,15 @@ protected:
         ::chmod((folder.Path() / "runtime").c_str(), 0700);
         WriteNullSoundSettings(folder.Path() / "home");
         std::filesystem::copy(IMAGESAVER_DEMO_FOLDER, folder.Path() / "show", std::filesystem::copy_options::recursive);
+        // The settings file has Windows line ends; the lines are matched up to them.
+        std::string settings = ReadFileBytes(SettingsFile());
+        const std::string demoBackground = "\nBackgroundColor=3355443\r\nBack_Mode_UseColor=0\r";
+        const size_t at = settings.find(demoBackground);
+        ASSERT_NE(at, std::string::npos) << "the demo show's background lines have changed";
+        folder.Write("show/Demo.002", settings.replace(at, demoBackground.size(), kBackgroundSettings));
     }
+
+    [[nodiscard]] std::string SettingsFile() const { return (folder.Path() / "show" / "Demo.002").string(); }
 
     void TearDown() override
     {
@@ -83,7 +95,7 @@ protected:
     // The demo show's saver with `args`; it lives until the end of the test.
     Process* StartSaver(const std::vector<std::string>& args, const std::vector<std::string>& environment)
     {
-        std::vector<std::string> argv{IMAGESAVER_PROGRAM, "--show", (folder.Path() / "show" / "Demo.002").string()};
+        std::vector<std::string> argv{IMAGESAVER_PROGRAM, "--show", SettingsFile()};
         argv.insert(argv.end(), args.begin(), args.end());
         processes.push_back(std::make_unique<Process>(argv, environment, folder.Path().string()));
         return processes.back().get();
@@ -153,7 +165,7 @@ TEST_F(WaylandTest, WindowModesWhoseDisplayCannotBeOpenedSayWhyInOneLine)
             SCOPED_TRACE(std::string(what) + ", " + mode[0]);
             const std::string errors = folder.Write("errors.txt", "");
             const int errorFile = ::open(errors.c_str(), O_WRONLY);
-            std::vector<std::string> argv{IMAGESAVER_PROGRAM, "--show", (folder.Path() / "show" / "Demo.002").string()};
+            std::vector<std::string> argv{IMAGESAVER_PROGRAM, "--show", SettingsFile()};
             argv.insert(argv.end(), mode.begin(), mode.end());
             Process saver(argv, Environment(display), folder.Path().string(), -1, errorFile);
             ::close(errorFile);
@@ -172,22 +184,16 @@ TEST_F(WaylandTest, RunsFullScreenNativelyUnderWeston)
     if (!ProgramInstalled("weston") || !ProgramInstalled("weston-screenshooter"))
         GTEST_SKIP() << "weston is not installed";
     ASSERT_TRUE(StartWeston()) << "weston did not come up: " << ReadFileBytes((folder.Path() / "weston.log").string());
-    const std::optional<XDisplay::Image> desktop = WestonScreenshot();
-    ASSERT_TRUE(desktop) << "no screenshot of weston's desktop";
-
     Process* saver = StartSaver({"/s"}, Environment({std::string("WAYLAND_DISPLAY=") + kWestonSocket,
                                                      "QT_QPA_PLATFORM=wayland"}));
-    // The show covers the desktop: its pictures and background differ from it nearly everywhere.
-    const auto showCovers = [&] {
+    // The show's background fills the screen's corners, over weston's panel and desktop, from the
+    // moment its window is up until a picture of the screen's shape comes.
+    const auto showCoversTheScreen = [&] {
         const std::optional<XDisplay::Image> screen = WestonScreenshot();
-        if (!screen || screen->pixels.size() != desktop->pixels.size())
-            return false;
-        int changed = 0;
-        for (size_t i = 0; i < screen->pixels.size(); ++i)
-            changed += Near(screen->pixels[i], desktop->pixels[i], 8) ? 0 : 1;
-        return changed > kWestonWidth * kWestonHeight * 9 / 10;
+        return screen && Near(screen->At(0, 0), kBackground, 4) &&
+               Near(screen->At(kWestonWidth - 1, kWestonHeight - 1), kBackground, 4);
     };
-    EXPECT_TRUE(WaitUntil(showCovers, 10s)) << "the show does not cover weston's desktop";
+    EXPECT_TRUE(WaitUntil(showCoversTheScreen, 10s)) << "the show does not cover weston's desktop";
     ASSERT_TRUE(saver->Running());
     ::kill(saver->Id(), SIGTERM);
     EXPECT_EQ(saver->WaitForExit(5s), 0) << "not ended, or not ended as a key press would";

@@ -41,15 +41,16 @@ std::string ReadmeProgramsLine()
     return {};
 }
 
-// The README's entry with its program and show replaced by `program` and `settingsFile`.
+// The README's entry with the program and the show after "--show" replaced by `program` and
+// `settingsFile`; everything else stays as the README has it.
 std::string ProgramsLineFor(const std::string& readmeLine, const std::string& program, const std::string& settingsFile)
 {
     std::istringstream words(readmeLine);
     std::string line;
-    for (std::string word, previous; words >> word; previous = word)
-        line += (line.empty() ? "" : " ") + (word == "imagesaver" && line.empty() ? program
-                                             : previous == "--show"              ? settingsFile
-                                                                                 : word);
+    for (std::string word, previous; words >> word; previous = word) {
+        const std::string& replaced = word == "imagesaver" ? program : previous == "--show" ? settingsFile : word;
+        line += (line.empty() ? "" : " ") + replaced;
+    }
     return line;
 }
 
