@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -123,6 +124,18 @@ protected:
         display = std::make_unique<XDisplay>(Environment(""));
     }
 
+    // Processes run as another user outlive the runuser that started them; what a test leaves
+    // running is ended here, before the X server goes.
+    void TearDown() override
+    {
+        if (daemon && daemon->Running()) {
+            (void)XScreenSaverCommand({"-exit"});
+            (void)daemon->WaitForExit(10s);
+        }
+        if (const std::optional<pid_t> saver = ProcessStartedAs(Program()))
+            ::kill(*saver, SIGKILL);
+    }
+
     [[nodiscard]] std::string Program() const { return (folder.Path() / "imagesaver").string(); }
     [[nodiscard]] std::string SettingsFile() const { return (folder.Path() / "show" / "Demo.002").string(); }
 
@@ -170,6 +183,7 @@ protected:
     TempFolder folder;
     std::optional<passwd> user_;
     std::unique_ptr<XDisplay> display;
+    std::unique_ptr<Process> daemon;
 };
 
 // The README's line, as XScreenSaver 6 runs it: with its switches given two dashes.
@@ -187,7 +201,7 @@ TEST_F(XScreenSaverTest, RunsTheReadmesLineInsideItsWindow)
         ASSERT_EQ(::chown(settingsFile.c_str(), user_->pw_uid, user_->pw_gid), 0);
     }
 
-    std::unique_ptr<Process> daemon = StartAsUser({"xscreensaver", "-no-splash"});
+    daemon = StartAsUser({"xscreensaver", "-no-splash"});
     // The daemon takes requests once it is up.
     ASSERT_TRUE(WaitUntil([&] { return XScreenSaverCommand({"-select", "1"}) == 0; }, 10s))
         << "XScreenSaver did not start the saver";
@@ -231,7 +245,11 @@ TEST_F(XScreenSaverTest, TheSettingsProgramsPreviewDrawsIntoThePreviewWindow)
     EXPECT_TRUE(WaitUntil(previewCovered, 10s)) << "the show does not cover the preview window";
     EXPECT_EQ(CountPixels(display->Screenshot(700, 200, 320, 240), [](uint32_t p) { return !Near(p, kOtherColour); }), 0)
         << "the show is drawn into the window the environment names";
-    EXPECT_TRUE(saver->Running());
+    // It ends as XScreenSaver ends it.
+    const std::optional<pid_t> process = ProcessStartedAs(Program());
+    ASSERT_TRUE(process.has_value()) << "the saver has ended";
+    ::kill(*process, SIGTERM);
+    EXPECT_EQ(saver->WaitForExit(10s), 0);
 }
 
 } // namespace
