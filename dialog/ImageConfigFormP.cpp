@@ -40,9 +40,10 @@ constexpr int kClientHeight = 342;
 constexpr QPoint kAuthorPosition{272, 48};
 constexpr QPoint kWebsitePosition{140, 63};
 constexpr QPoint kAuthorOnWebsiteLine{kAuthorPosition.x(), kWebsitePosition.y()};
-// The author and web lines are 13 pixels high: an 11-pixel font is the largest whose descenders
-// and underline fit in them.
+// The author and web lines are 13 pixels high: in Arial's metric twin an 11-pixel font is the
+// largest whose descenders and underline fit in them. A face that stands taller is made smaller.
 constexpr int kLinkPixels = 11;
+constexpr int kSmallestLinkPixels = 8;
 // The builder's credit line is smaller, so that a blank stays between "- Powered by" and the
 // address that follows it 65 pixels further on.
 constexpr int kCreditPixels = 10;
@@ -265,6 +266,21 @@ QLabel* AutoSizeLabel(QWidget* parent, const char* name, QPoint at, const QStrin
     return label;
 }
 
+// The largest size up to `pixels` at which the label's font, underlined, fits the label's height.
+int UnderlinedPixelsThatFit(const QLabel& label, int pixels)
+{
+    QFont font = label.font();
+    font.setUnderline(true);
+    for (; pixels > kSmallestLinkPixels; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        if (std::max(metrics.height(), metrics.ascent() + metrics.underlinePos() + metrics.lineWidth()) <=
+            label.height())
+            break;
+    }
+    return pixels;
+}
+
 // Fonts are set through style sheets alone: a style sheet on the window overrides any other.
 void SetLabelFont(QLabel* label, int pixels, const char* color, bool underline)
 {
@@ -447,7 +463,7 @@ void TDistributeConfigForm::ShowLinkLabel(QLabel* label, const TLinkLabel& link)
     label->setText(DisplayText(link.Caption));
     label->setToolTip(DisplayText(link.Hint));
     if (link.IsLink) {
-        SetLabelFont(label, kLinkPixels, kLinkColor, true);
+        SetLabelFont(label, UnderlinedPixelsThatFit(*label, kLinkPixels), kLinkColor, true);
         label->setCursor(Qt::PointingHandCursor);
     }
 }
