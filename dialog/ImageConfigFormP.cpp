@@ -3,6 +3,7 @@
 #include "platform/TextEncoding.h"
 #include "show/readers/JpegReader.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -21,18 +22,35 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyleOptionSpinBox>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QUrl>
 
+#include <algorithm>
+#include <iterator>
 #include <span>
 
 namespace {
 
 constexpr int kClientWidth = 442;
 constexpr int kClientHeight = 342;
-// Where the author's name sits, and where it moves when there is no web line under it.
+// Where the author's name sits, and where it moves when there is no web line under it: down to
+// that line, still ending where the line ends.
 constexpr QPoint kAuthorPosition{272, 48};
 constexpr QPoint kWebsitePosition{140, 63};
+constexpr QPoint kAuthorOnWebsiteLine{kAuthorPosition.x(), kWebsitePosition.y()};
+// The author and web lines are 13 pixels high: in Arial's metric twin an 11-pixel font is the
+// largest whose descenders and underline fit in them. A face that stands taller is made smaller.
+constexpr int kLinkPixels = 11;
+constexpr int kSmallestLinkPixels = 8;
+// The builder's credit line is smaller, so that a blank stays between "- Powered by" and the
+// address that follows it 65 pixels further on.
+constexpr int kCreditPixels = 10;
+constexpr QColor kBorderColor{0x8f, 0x8f, 0x8f};
+// The colour drop-down's swatches are squares of this many pixels.
+constexpr int kSwatchPixels = 12;
+constexpr QColor kButtonFaceColor{0xec, 0xeb, 0xe6};
 // TColor 16725815: red 55, green 55, blue 255.
 constexpr const char* kLinkColor = "#3737ff";
 constexpr const char* kCreditColor = "#808080";
@@ -45,6 +63,12 @@ constexpr const char* kFlatStyle = R"(
 QGroupBox { border: 1px solid #8f8f8f; margin-top: 7px; padding-top: 2px; }
 QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }
 QSpinBox, QComboBox, QPushButton { border: 1px solid #8f8f8f; background: white; }
+QSpinBox::up-button, QSpinBox::down-button { width: 12px; border-left: 1px solid #8f8f8f; background: #ecebe6; }
+QSpinBox::up-button { subcontrol-position: top right; border-bottom: 1px solid #8f8f8f; }
+QSpinBox::down-button { subcontrol-position: bottom right; }
+QSpinBox::up-button:pressed, QSpinBox::down-button:pressed { background: #d4d0c8; }
+QRadioButton, QCheckBox { spacing: 3px; }
+QComboBox QAbstractItemView { background: white; selection-background-color: #000080; selection-color: white; }
 QPushButton { background: #ecebe6; }
 QPushButton:default { border: 2px solid #8f8f8f; }
 QPushButton:pressed { background: #d4d0c8; }
@@ -69,11 +93,11 @@ TColor ToTColor(const QColor& color)
 
 QIcon Swatch(TColor color)
 {
-    QPixmap swatch(12, 12);
+    QPixmap swatch(kSwatchPixels, kSwatchPixels);
     swatch.fill(ToQColor(color));
     QPainter painter(&swatch);
     painter.setPen(Qt::black);
-    painter.drawRect(0, 0, 11, 11);
+    painter.drawRect(0, 0, kSwatchPixels - 1, kSwatchPixels - 1);
     return QIcon(swatch);
 }
 
@@ -90,8 +114,25 @@ QPixmap FramePicture()
     return QPixmap::fromImage(image.copy());
 }
 
+// A small black triangle in the middle of a button, pointing up or down; grey when the button does
+// nothing.
+void DrawArrow(QPainter& painter, const QRect& button, bool up, bool enabled)
+{
+    constexpr int kHalfWidth = 3;
+    const QPoint middle = button.center();
+    const int tip = up ? middle.y() - 1 : middle.y() + 2;
+    const int base = up ? middle.y() + 2 : middle.y() - 1;
+    const QPoint corners[] = {{middle.x() - kHalfWidth, base}, {middle.x() + kHalfWidth, base}, {middle.x(), tip}};
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(enabled ? QColor(Qt::black) : kBorderColor);
+    painter.drawPolygon(corners, static_cast<int>(std::size(corners)));
+    painter.restore();
+}
+
 // A spin edit that takes any text and reads it as the model does: a text that is not a whole
-// number is the minimum, and the value stays within the range.
+// number is the minimum, and the value stays within the range. The style sheet that gives it its
+// flat border leaves its buttons blank, so it draws their arrows itself.
 class TFlatSpinEdit final : public QSpinBox {
 public:
     TFlatSpinEdit(const TSpinEditValue& range, QWidget* parent) : QSpinBox(parent)
@@ -102,12 +143,88 @@ public:
 protected:
     QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
 
+    void paintEvent(QPaintEvent* event) override
+    {
+        QSpinBox::paintEvent(event);
+        QStyleOptionSpinBox option;
+        initStyleOption(&option);
+        QPainter painter(this);
+        const bool enabled = isEnabled();
+        const auto arrow = [&](QStyle::SubControl button, bool up, StepEnabledFlag step) {
+            DrawArrow(painter, style()->subControlRect(QStyle::CC_SpinBox, &option, button, this), up,
+                      enabled && (stepEnabled() & step) != 0);
+        };
+        arrow(QStyle::SC_SpinBoxUp, true, StepUpEnabled);
+        arrow(QStyle::SC_SpinBoxDown, false, StepDownEnabled);
+    }
+
     int valueFromText(const QString& text) const override
     {
         TSpinEditValue value(minimum(), maximum(), minimum());
         value.SetText(text.trimmed().toStdString());
         return value.Value();
     }
+};
+
+// The colour drop-down, drawn flat: a swatch, the colour's name and a narrow button with an arrow.
+// It draws itself because the style sheet's drop-down takes so much of the 69-pixel box that
+// names like "Maroon" are cut off; its size hint is what its own layout needs for the longest name.
+class TFlatColorCombo final : public QComboBox {
+public:
+    explicit TFlatColorCombo(QWidget* parent) : QComboBox(parent)
+    {
+        setIconSize(QSize(kSwatchPixels, kSwatchPixels));
+        // The list draws its entries as a list does, in the selection colours of the style sheet;
+        // drawn as menu entries they took the box's white background under white text.
+        setItemDelegate(new QStyledItemDelegate(this));
+    }
+
+    QSize sizeHint() const override
+    {
+        int widest = 0;
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(widest, fontMetrics().horizontalAdvance(itemText(i)));
+        return {kNameLeft + widest + kNameGap + kButtonWidth + kBorder,
+                std::max(fontMetrics().height(), iconSize().height()) + 2 * (kBorder + 1)};
+    }
+
+    // The list opens wide enough for the longest name, whatever the width of the box.
+    void showPopup() override
+    {
+        QAbstractItemView* list = view();
+        list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                              list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        QComboBox::showPopup();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(kBorderColor);
+        painter.setBrush(Qt::white);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        const QRect button(width() - kBorder - kButtonWidth, kBorder, kButtonWidth, height() - 2 * kBorder);
+        painter.fillRect(button, kButtonFaceColor);
+        painter.drawLine(button.topLeft() - QPoint(1, 0), button.bottomLeft() - QPoint(1, 0));
+        DrawArrow(painter, button, false, isEnabled());
+
+        const QRect swatch(kBorder + kSwatchMargin, (height() - kSwatchPixels) / 2, kSwatchPixels, kSwatchPixels);
+        itemIcon(currentIndex()).paint(&painter, swatch);
+        const QRect name(kNameLeft - 1, kBorder + 1, button.left() - kNameLeft, height() - 2 * (kBorder + 1));
+        // The name is highlighted while the box has the focus, as in a list.
+        if (hasFocus())
+            painter.fillRect(name, palette().color(QPalette::Highlight));
+        painter.setPen(palette().color(hasFocus() ? QPalette::HighlightedText : QPalette::Text));
+        painter.drawText(name.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, currentText());
+    }
+
+private:
+    static constexpr int kBorder = 1;
+    static constexpr int kSwatchMargin = 2;
+    static constexpr int kNameGap = 2;
+    static constexpr int kButtonWidth = 10;
+    static constexpr int kNameLeft = kBorder + kSwatchMargin + kSwatchPixels + 3;
 };
 
 // A hatched box behind the title, the author and the web line.
@@ -149,6 +266,21 @@ QLabel* AutoSizeLabel(QWidget* parent, const char* name, QPoint at, const QStrin
     return label;
 }
 
+// The largest size up to `pixels` at which the label's font, underlined, fits the label's height.
+int UnderlinedPixelsThatFit(const QLabel& label, int pixels)
+{
+    QFont font = label.font();
+    font.setUnderline(true);
+    for (; pixels > kSmallestLinkPixels; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        if (std::max(metrics.height(), metrics.ascent() + metrics.underlinePos() + metrics.lineWidth()) <=
+            label.height())
+            break;
+    }
+    return pixels;
+}
+
 // Fonts are set through style sheets alone: a style sheet on the window overrides any other.
 void SetLabelFont(QLabel* label, int pixels, const char* color, bool underline)
 {
@@ -187,7 +319,7 @@ TDistributeConfigForm::TDistributeConfigForm(TLinkOpener openLink, QWidget* pare
 void TDistributeConfigForm::CreateHeader()
 {
     textKelvane_ = AutoSizeLabel(this, "_Textkelvane", {33, 308}, QStringLiteral("- Powered by"));
-    SetLabelFont(textKelvane_, 11, kCreditColor, false);
+    SetLabelFont(textKelvane_, kCreditPixels, kCreditColor, false);
     FitToText(textKelvane_);
     Place(new TShape(this), "Shape1", {30, 33, 396, 51});
     authorLabel_ = Place(new QLabel(this), "AuthorLabel", {kAuthorPosition, QSize(144, 13)});
@@ -221,8 +353,7 @@ void TDistributeConfigForm::CreateOptionsPage()
     AutoSizeLabel(transitionBox, "Label5", {10, 23}, QStringLiteral("Background Color: "));
     AutoSizeLabel(transitionBox, "Label6", {10, 50}, QStringLiteral("Image Interval (secs):"));
     AutoSizeLabel(transitionBox, "Label7", {10, 75}, QStringLiteral("Effect Speed:"));
-    backcolorCb_ = Place(new QComboBox(transitionBox), "BackcolorCb", {112, 19, 69, 22});
-    backcolorCb_->setIconSize(QSize(12, 12));
+    backcolorCb_ = Place(new TFlatColorCombo(transitionBox), "BackcolorCb", {112, 19, 69, 22});
     for (const TNamedColor& entry : kNamedColors)
         backcolorCb_->addItem(Swatch(entry.Color), QString::fromLatin1(entry.Name.data(), entry.Name.size()));
     backcolorCb_->addItem(QString::fromLatin1(kCustomColorName.data(), kCustomColorName.size()));
@@ -302,9 +433,9 @@ void TDistributeConfigForm::FormShow()
     ShowLinkLabel(authorLabel_, model_.AuthorLabel);
     ShowLinkLabel(websiteLabel_, model_.WebsiteLabel);
     ShowLinkLabel(textWebsite_, model_.TextWebsite);
-    SetLabelFont(textWebsite_, 12, kCreditColor, true);
+    SetLabelFont(textWebsite_, kCreditPixels, kCreditColor, true);
     FitToText(textWebsite_);
-    authorLabel_->move(model_.AuthorOnWebsiteLine ? kWebsitePosition : kAuthorPosition);
+    authorLabel_->move(model_.AuthorOnWebsiteLine ? kAuthorOnWebsiteLine : kAuthorPosition);
     textWebsite_->setVisible(model_.KelvaneTextVisible);
     textKelvane_->setVisible(model_.KelvaneTextVisible);
     captionLabel_->setVisible(model_.CaptionLabelVisible);
@@ -332,7 +463,7 @@ void TDistributeConfigForm::ShowLinkLabel(QLabel* label, const TLinkLabel& link)
     label->setText(DisplayText(link.Caption));
     label->setToolTip(DisplayText(link.Hint));
     if (link.IsLink) {
-        SetLabelFont(label, 12, kLinkColor, true);
+        SetLabelFont(label, UnderlinedPixelsThatFit(*label, kLinkPixels), kLinkColor, true);
         label->setCursor(Qt::PointingHandCursor);
     }
 }

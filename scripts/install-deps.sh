@@ -13,6 +13,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good sox lame dbus-daemon dbus-bin
   dpkg-dev file man-db groff-base desktop-file-utils libxml2-utils
   xscreensaver weston qt6-wayland lintian pulseaudio pulseaudio-utils libpixman-1-dev
+  fonts-liberation2
 )
 
 # The WebP fixtures in tests/data were made with cwebp (package webp), the HEIC and AVIF ones with
@@ -25,6 +26,9 @@ packages=(
 # Wayland platform plugin), lintian on the package, and a private PulseAudio server whose null sink
 # the tests record. pixman is a peer for the frame benchmarks. libheif-dev brings libheif1, which decodes HEVC through libde265 and AV1
 # through dav1d (or aom).
+#
+# fonts-liberation2 gives the settings dialog's Arial the metric twin that a Debian desktop has, so
+# that the test of its texts fitting their boxes measures what a user sees.
 
 missing=()
 for package in "${packages[@]}"; do

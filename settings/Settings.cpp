@@ -189,7 +189,7 @@ void ReadSettings()
 void WriteSettings()
 {
     // Start from the file as it is now, so that whatever the building tool changed since start-up
-    // is kept, and replace it in one step.
+    // is kept.
     platform::IniFile file = platform::IniFile::Load(SettingsFile.Path());
     for (const TSettingKey* row : KeysInOrder(&TSettingKey::writeOrder))
         WriteKey(file, *row);

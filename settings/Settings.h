@@ -42,8 +42,9 @@ void LocateSettingsFile(const TSettingsLocation& location);
 // Fills every field of Settings that has a key, and Transitions, from SettingsFile.
 void ReadSettings();
 
-// Writes the user-changeable fields back into the settings file in one atomic replacement:
-// either every key is written or the file is left exactly as it was. Keys the writer does not
+// Writes the user-changeable fields back into the settings file, as one atomic replacement where
+// its folder allows (see IniFile::Save): either every key is written or the file is left exactly
+// as it was, with its owner, group and permissions. Keys the writer does not
 // own ("Author", "Website", "ScrEmail", the lists, "Transitions", "captions") keep what the
 // building tool put there. Throws std::system_error when the file cannot be written.
 void WriteSettings();

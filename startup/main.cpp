@@ -40,10 +40,15 @@ int ReportUsageError(const std::string& problem)
     return 2;
 }
 
-// The settings dialog is the run's only window; OK and Cancel both end the program.
-int RunSettingsDialog()
+// The settings dialog is the run's only window; OK and Cancel both end the program. A request to
+// end from the system is a Cancel: nothing is written, and any box the dialog has open goes too.
+int RunSettingsDialog(platform::QtEndSignals& endSignals)
 {
     TDistributeConfigForm form;
+    endSignals.OnSignal = [&form](int) {
+        form.reject();
+        QCoreApplication::exit(0);
+    };
     form.exec();
     return 0;
 }
@@ -193,7 +198,7 @@ int main(int argc, char** argv)
         return RunPreview(services, endSignals);
     case smDefault:
     case smConfig:
-        return RunSettingsDialog();
+        return RunSettingsDialog(endSignals);
     case smChangePassword:
         break; // handled above: it opens no window
     }

@@ -91,68 +91,157 @@ bool ParseHex(std::string_view digits, int32_t& value)
     return true;
 }
 
-class TempFile {
+// A file descriptor closed when it goes; Close reports what the system said.
+class FileHandle {
 public:
-    explicit TempFile(const std::string& target) : path_(target + ".XXXXXX")
-    {
-        fd_ = ::mkstemp(path_.data());
-        if (fd_ < 0)
-            throw std::system_error(errno, std::generic_category(), "cannot create a file beside " + target);
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile()
+    explicit FileHandle(int fd) : fd_(fd) {}
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle()
     {
         if (fd_ >= 0)
             ::close(fd_);
-        if (!committed_)
-            ::unlink(path_.c_str());
     }
 
-    void WriteAll(std::string_view bytes)
-    {
-        while (!bytes.empty()) {
-            const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                Fail("cannot write");
-            }
-            bytes.remove_prefix(static_cast<size_t>(written));
-        }
-    }
+    [[nodiscard]] int Get() const { return fd_; }
+    [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
 
-    void CommitAs(const std::string& target, mode_t mode)
+    [[nodiscard]] bool Close()
     {
-        if (::fchmod(fd_, mode) != 0)
-            Fail("cannot set the permissions of");
-        if (::fsync(fd_) != 0)
-            Fail("cannot flush");
         const int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0)
-            Fail("cannot close");
-        if (::rename(path_.c_str(), target.c_str()) != 0)
-            Fail("cannot replace " + target + " with");
-        committed_ = true;
+        return ::close(fd) == 0;
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& what) const
-    {
-        throw std::system_error(errno, std::generic_category(), what + " " + path_);
-    }
-
-    std::string path_;
-    int fd_ = -1;
-    bool committed_ = false;
+    int fd_;
 };
+
+// Writes all of `bytes` at `offset`; false with errno set when the system refuses.
+bool WriteAllAt(int fd, std::string_view bytes, off_t offset)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+        offset += written;
+    }
+    return true;
+}
+
+[[noreturn]] void Fail(int error, const std::string& what)
+{
+    throw std::system_error(error, std::generic_category(), what);
+}
 
 mode_t NewFileMode()
 {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// A new file beside the one it will replace, removed again unless it is committed.
+class TempFile {
+public:
+    // Tries to make the file; Exists() says whether the folder allowed it, and CreateError() why not.
+    explicit TempFile(const std::string& target)
+        : path_(target + ".XXXXXX"), file_(::mkstemp(path_.data())), createError_(file_.IsOpen() ? 0 : errno),
+          created_(file_.IsOpen())
+    {
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile()
+    {
+        if (created_ && !committed_)
+            ::unlink(path_.c_str());
+    }
+
+    [[nodiscard]] bool Exists() const { return created_; }
+    [[nodiscard]] int CreateError() const { return createError_; }
+
+    // Gives the new file the owner and group of the one it replaces; false when the system does
+    // not let this process give a file away.
+    [[nodiscard]] bool TakeOwnerOf(const struct stat& original)
+    {
+        struct stat own {};
+        if (::fstat(file_.Get(), &own) == 0 && own.st_uid == original.st_uid && own.st_gid == original.st_gid)
+            return true;
+        return ::fchown(file_.Get(), original.st_uid, original.st_gid) == 0;
+    }
+
+    void CommitAs(const std::string& target, std::string_view bytes, mode_t mode)
+    {
+        if (!WriteAllAt(file_.Get(), bytes, 0))
+            Fail(errno, "cannot write " + path_);
+        // After the owner: a change of owner clears the set-user and set-group bits.
+        if (::fchmod(file_.Get(), mode) != 0)
+            Fail(errno, "cannot set the permissions of " + path_);
+        if (::fsync(file_.Get()) != 0)
+            Fail(errno, "cannot flush " + path_);
+        if (!file_.Close())
+            Fail(errno, "cannot close " + path_);
+        if (::rename(path_.c_str(), target.c_str()) != 0)
+            Fail(errno, "cannot replace " + target + " with " + path_);
+        committed_ = true;
+    }
+
+private:
+    std::string path_;
+    FileHandle file_;
+    int createError_;
+    bool created_;
+    bool committed_ = false;
+};
+
+// A new file holding `bytes` at `target`, made beside it and renamed into place, so that it never
+// appears half written.
+void CreateWhole(const std::string& target, std::string_view bytes)
+{
+    TempFile temp(target);
+    if (!temp.Exists())
+        Fail(temp.CreateError(), "cannot create " + target);
+    temp.CommitAs(target, bytes, NewFileMode());
+}
+
+// Replaces the file by a new one renamed over it in one step, so that a crash or a full disk
+// leaves the old content or the new, never a mix. False, with nothing changed, where the folder
+// takes no new file or the new file cannot be given the old one's owner and group.
+bool ReplaceWhole(const std::string& target, std::string_view bytes, const struct stat& original)
+{
+    TempFile temp(target);
+    if (!temp.Exists() || !temp.TakeOwnerOf(original))
+        return false;
+    temp.CommitAs(target, bytes, original.st_mode & 07777);
+    return true;
+}
+
+// Overwrites the file itself, for a file whose folder takes no new file or whose owner could not
+// be kept by a replacement. The space for a longer content is reserved before the first byte
+// changes, so that a full disk fails with the file as it was.
+void RewriteInPlace(const std::string& target, std::string_view bytes)
+{
+    FileHandle file(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!file.IsOpen())
+        Fail(errno, "cannot write " + target);
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0)
+        Fail(errno, "cannot write " + target);
+    const auto size = static_cast<off_t>(bytes.size());
+    if (size > info.st_size) {
+        if (const int error = ::posix_fallocate(file.Get(), 0, size); error != 0) {
+            [[maybe_unused]] const int restored = ::ftruncate(file.Get(), info.st_size);
+            Fail(error, "no room to write " + target);
+        }
+    }
+    if (!WriteAllAt(file.Get(), bytes, 0) || ::ftruncate(file.Get(), size) != 0 || ::fsync(file.Get()) != 0 ||
+        !file.Close())
+        Fail(errno, "cannot write " + target);
 }
 
 // Root may write anything, so the permission bits themselves decide what is read-only.
@@ -376,24 +465,19 @@ std::string IniFile::Serialize() const
 
 void IniFile::Save() const
 {
-    // Through a symbolic link the file it points at is replaced, beside itself, and the link
-    // stays: shows often share one settings file that way.
-    const std::filesystem::path targetPath = FollowLinks(path_);
-    const std::string target = targetPath.string();
-    mode_t mode = NewFileMode();
+    // Through a symbolic link the file it points at is saved, and the link stays: shows often
+    // share one settings file that way.
+    const std::string target = FollowLinks(path_).string();
+    const std::string bytes = Serialize();
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) {
-        if (IsReadOnly(target, existing))
-            throw std::system_error(EACCES, std::generic_category(), target + " is read-only");
-        mode = existing.st_mode & 07777;
+    if (::stat(target.c_str(), &existing) != 0) {
+        CreateWhole(target, bytes);
+        return;
     }
-    const std::string folder = targetPath.has_parent_path() ? targetPath.parent_path().string() : ".";
-    struct stat folderInfo {};
-    if (::stat(folder.c_str(), &folderInfo) == 0 && IsReadOnly(folder, folderInfo))
-        throw std::system_error(EACCES, std::generic_category(), "cannot create a file beside " + target);
-    TempFile temp(target);
-    temp.WriteAll(Serialize());
-    temp.CommitAs(target, mode);
+    if (IsReadOnly(target, existing))
+        Fail(EACCES, target + " is read-only");
+    if (!ReplaceWhole(target, bytes, existing))
+        RewriteInPlace(target, bytes);
 }
 
 } // namespace platform

@@ -60,12 +60,16 @@ public:
 
     [[nodiscard]] std::string Serialize() const;
 
-    // Replaces the file at Path() atomically with Serialize(): the content goes to a temporary
-    // file beside it, which is then renamed over it, so a crash or a full disk leaves either the
-    // old or the new file, never a damaged one. When Path() is a symbolic link (or a chain of
-    // them), the file it finally points at is the one replaced, keeping its permission bits, and
-    // the link stays. A file or folder without any write permission counts as read-only and is
-    // refused. Throws std::system_error on failure, leaving the file untouched.
+    // Puts Serialize() into the file at Path(). Where its folder takes a new file, the content goes
+    // to a temporary file beside it, given the old file's owner, group and permission bits, and
+    // renamed over it, so that a crash or a full disk leaves either the old or the new file, never
+    // a damaged one. Where the folder refuses the temporary file, or this process may not give a
+    // file to the old one's owner, a writable file is rewritten in place instead. When Path() is a
+    // symbolic link (or a chain of them), the file it finally points at is the one saved, and the
+    // link stays. A file without any write permission counts as read-only and is refused. Throws
+    // std::system_error naming the file and the reason on failure; the file is then as it was,
+    // unless a rewrite in place broke off after its first byte (a failing disk), which the atomic
+    // way never allows.
     void Save() const;
 
 private:

@@ -827,8 +827,9 @@ TEST_F(DaemonModeTest, CopiesInTwoWindowsRunSideBySide)
 }
 
 // A request to end from the system ends every mode at once, as a key press would but without the
-// closing message, and leaves nothing behind (the single-instance lock file stays by design). The
-// quarter second a daemon allows is recorded; the limit here is for slow and sanitized builds.
+// closing message (the settings dialog as Cancel does), and leaves nothing behind (the
+// single-instance lock file stays by design). The quarter second a daemon allows is recorded; the
+// limit here is for slow and sanitized builds.
 TEST_F(DaemonModeTest, EndSignalsEndEveryModeAndLeaveNothingBehind)
 {
     WriteShow("nagText=Thanks for watching\n");
@@ -840,6 +841,7 @@ TEST_F(DaemonModeTest, EndSignalsEndEveryModeAndLeaveNothingBehind)
         const char* name;
         std::vector<std::string> args;
         int signal;
+        bool opensDialog = false; // up once its window is there, rather than a picture
     } cases[] = {
         {"daemon_sigterm", {"-window-id", std::to_string(host)}, SIGTERM},
         {"daemon_sigint", {"-window-id", std::to_string(host)}, SIGINT},
@@ -848,20 +850,30 @@ TEST_F(DaemonModeTest, EndSignalsEndEveryModeAndLeaveNothingBehind)
         {"fullscreen_sighup", {"/s"}, SIGHUP},
         {"preview_sigterm", {"/p", std::to_string(host)}, SIGTERM},
         {"preview_sigint", {"/p", std::to_string(host)}, SIGINT},
+        {"dialog_sigterm", {"/c"}, SIGTERM, true},
+        {"dialog_sigint", {"/c"}, SIGINT, true},
+        {"dialog_sighup", {}, SIGHUP, true},
     };
+    const std::string settings = (folder.Path() / "show" / "Show.002").string();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::vector<std::string>> before;
         for (const auto& place : watched)
             before.push_back(FilesBelow(place));
+        const std::string settingsBefore = ReadFileBytes(settings);
         Process* saver = StartDaemon(c.args, {"TMPDIR=" + temporary.string()});
-        EXPECT_TRUE(WaitUntil([&] { return PictureCovers(300, 200, 320, 240); }, 10s)) << "no picture";
+        if (c.opensDialog) {
+            EXPECT_NE(WaitForWindow("Image Saver Setting"), 0u) << "no dialog";
+        } else {
+            EXPECT_TRUE(WaitUntil([&] { return PictureCovers(300, 200, 320, 240); }, 10s)) << "no picture";
+        }
         const auto start = std::chrono::steady_clock::now();
         ::kill(saver->Id(), c.signal);
         EXPECT_EQ(saver->WaitForExit(5s), 0) << "not ended, or not ended as a key press would";
         RecordProperty(std::string(c.name) + "_ended_after_ms", MillisecondsSince(start));
         for (size_t i = 0; i < watched.size(); ++i)
             EXPECT_EQ(FilesBelow(watched[i]), before[i]) << watched[i];
+        EXPECT_EQ(ReadFileBytes(settings), settingsBefore) << "the settings were written";
         processes.clear();
     }
 }

@@ -3,8 +3,16 @@
 #include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
-#include <random>
+
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <random>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -211,31 +219,125 @@ TEST(IniFileSave, WritesThroughLinksToTheFileTheyNameAndKeepsThem)
     }
 }
 
-TEST(IniFileSave, ThroughALinkFailsWhenTheTargetsFolderIsReadOnly)
+namespace {
+
+// Root passes every permission check and may give files away. While one of these lives, the
+// thread is bound by the permission bits and owns what it makes, like any other user. (Without
+// root it changes nothing: such a user is bound already.)
+class WithoutRootsPowers {
+public:
+    WithoutRootsPowers()
+    {
+        if (::syscall(SYS_capget, &header_, saved_) != 0)
+            throw std::system_error(errno, std::generic_category(), "capget");
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_CHOWN, CAP_FOWNER})
+            reduced[0].effective &= ~(1u << capability);
+        if (::syscall(SYS_capset, &header_, reduced) != 0)
+            throw std::system_error(errno, std::generic_category(), "capset");
+    }
+    WithoutRootsPowers(const WithoutRootsPowers&) = delete;
+    WithoutRootsPowers& operator=(const WithoutRootsPowers&) = delete;
+    ~WithoutRootsPowers() { ::syscall(SYS_capset, &header_, saved_); }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+};
+
+} // namespace
+
+// The file is saved whole, through a new file renamed over it, wherever the folder takes one and
+// the file's owner and group can be kept; otherwise a writable file is rewritten in place; a
+// failure names the file and changes nothing.
+TEST(IniFileSave, KeepsOwnerGroupAndModeAndRewritesInPlaceWhereNoNewFileCanBeMade)
 {
     namespace fs = std::filesystem;
-    TempFolder folder;
+    enum class Outcome { replaced, rewrittenInPlace, refused };
+    constexpr uid_t kSelf = static_cast<uid_t>(-1);
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        mode_t fileMode; // 0: there is no file yet
+        uid_t owner;     // kSelf, or a user that is not this one (group: the same number)
+        bool asUser;     // root's powers put aside
+        bool throughLink;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"writable folder", 0755, 0640, kSelf, true, false, Outcome::replaced},
+        {"another user's file, saved by root", 0755, 0664, 4242, false, false, Outcome::replaced},
+        {"another user's file, saved by one who may write it", 0755, 0666, 4242, true, false,
+         Outcome::rewrittenInPlace},
+        {"read-only folder", 0555, 0644, kSelf, true, false, Outcome::rewrittenInPlace},
+        {"read-only folder, through a link", 0555, 0604, kSelf, true, true, Outcome::rewrittenInPlace},
+        {"read-only folder and file", 0555, 0444, kSelf, true, false, Outcome::refused},
+        {"read-only file", 0755, 0444, kSelf, false, false, Outcome::refused},
+        {"read-only folder, no file yet", 0555, 0, kSelf, true, false, Outcome::refused},
+        {"new file", 0755, 0, kSelf, true, false, Outcome::replaced},
+    };
     const std::string original = "[Set]\r\nA=1\r\n";
-    const std::string shared = folder.Write("shared/show.002", original);
-    const fs::path link = folder.Path() / "show" / "Show.002";
-    fs::create_directories(link.parent_path());
-    fs::create_symlink(shared, link);
-    ::chmod((folder.Path() / "shared").c_str(), 0555);
+    const std::string saved = "[Set]\r\nA=22\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.owner != kSelf && ::geteuid() != 0)
+            continue; // only root can make another user's file
+        TempFolder folder;
+        const fs::path shows = folder.Path() / "shows";
+        const fs::path file = shows / "Show.002";
+        if (c.fileMode != 0) {
+            folder.Write("shows/Show.002", original);
+            ::chmod(file.c_str(), c.fileMode);
+            if (c.owner != kSelf) {
+                ASSERT_EQ(::chown(file.c_str(), c.owner, c.owner), 0);
+            }
+        }
+        fs::create_directories(shows);
+        ::chmod(shows.c_str(), c.folderMode);
+        const fs::path link = folder.Path() / "Link.002";
+        if (c.throughLink)
+            fs::create_symlink(file, link);
+        struct stat before {};
+        const bool existed = ::stat(file.c_str(), &before) == 0;
 
-    IniFile ini = IniFile::Load(link.string());
-    ini.WriteString("Set", "A", "2");
-    try {
-        ini.Save();
-        ADD_FAILURE() << "saving into a read-only folder succeeded";
-    } catch (const std::system_error& error) {
-        EXPECT_EQ(error.code(), std::errc::permission_denied) << error.what();
-        EXPECT_NE(std::string(error.what()).find(shared), std::string::npos) << error.what();
+        IniFile ini = IniFile::Load((c.throughLink ? link : file).string());
+        ini.WriteString("Set", "A", "22");
+        std::string failure;
+        try {
+            std::optional<WithoutRootsPowers> asUser;
+            if (c.asUser)
+                asUser.emplace();
+            ini.Save();
+        } catch (const std::system_error& error) {
+            failure = error.what();
+        }
+        ::chmod(shows.c_str(), 0755);
+
+        struct stat after {};
+        const bool exists = ::stat(file.c_str(), &after) == 0;
+        EXPECT_EQ(std::distance(fs::directory_iterator(shows), {}), exists ? 1 : 0) << "nothing else is left";
+        if (c.outcome == Outcome::refused) {
+            EXPECT_NE(failure.find(file.string()), std::string::npos) << "the failure names the file: " << failure;
+            EXPECT_EQ(exists, existed);
+            if (existed) {
+                EXPECT_EQ(ReadFileBytes(file.string()), original);
+            }
+            continue;
+        }
+        EXPECT_EQ(failure, "");
+        ASSERT_TRUE(exists);
+        EXPECT_EQ(ReadFileBytes(file.string()), saved);
+        if (c.throughLink) {
+            EXPECT_TRUE(fs::is_symlink(link));
+        }
+        if (!existed)
+            continue;
+        EXPECT_EQ(after.st_ino == before.st_ino, c.outcome == Outcome::rewrittenInPlace)
+            << "replaced by a new file only where the folder took one";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
     }
-    ::chmod((folder.Path() / "shared").c_str(), 0755);
-    EXPECT_EQ(ReadFileBytes(shared), original);
-    EXPECT_EQ(fs::read_symlink(link), shared);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "shared"), {}), 1);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "show"), {}), 1);
 }
 
 TEST(IniFileSave, ALinkLoopIsAFailure)
