@@ -1,11 +1,18 @@
 #include "show/readers/HeifReader.h"
 
+#include "show/readers/CodedSize.h"
+
+#include <algorithm>
+#include <mutex>
+#include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include <libheif/heif.h>
+#include <libheif/heif_plugin.h>
 
 using platform::TPictureError;
 
@@ -30,6 +37,122 @@ struct OptionsFree {
     void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
 };
 
+// Before a picture is decoded, its coded streams (the picture or its tiles, and its alpha) go
+// through a probe: a decoder of its own that reads the size each stream declares and hands back a
+// one-pixel picture instead of decoding. libheif passes the probe exactly the bytes the real
+// decoder would get, so no trick of the container can hide a stream from it.
+struct ProbeRecord {
+    int streams = 0;
+    std::optional<TCodedSize> largest;
+    bool sizeUnknown = false;
+};
+
+// libheif runs the decoder on the thread that asks for the picture (the context is told to use
+// no threads of its own), so the record of one probe is the calling thread's.
+thread_local ProbeRecord* currentProbe = nullptr;
+
+constexpr const char* kProbeId = "imagesaver-size-probe";
+
+heif_error HeifOk() { return {heif_error_Ok, heif_suberror_Unspecified, "Success"}; }
+
+struct ProbeStream {
+    std::vector<uint8_t> bytes;
+};
+
+const char* ProbeName() { return "size probe"; }
+
+// Below every real decoder, so that it is only ever chosen by its name.
+int ProbeSupports(heif_compression_format format)
+{
+    return format == heif_compression_HEVC || format == heif_compression_AV1 ? 1 : 0;
+}
+
+heif_error ProbeNew(void** decoder)
+{
+    *decoder = new (std::nothrow) ProbeStream;
+    return *decoder != nullptr ? HeifOk() : heif_error{heif_error_Memory_allocation_error, heif_suberror_Unspecified, "out of memory"};
+}
+
+void ProbeFree(void* decoder) { delete static_cast<ProbeStream*>(decoder); }
+
+heif_error ProbePush(void* decoder, const void* data, size_t size)
+{
+    auto& bytes = static_cast<ProbeStream*>(decoder)->bytes;
+    try {
+        bytes.insert(bytes.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    } catch (const std::bad_alloc&) {
+        // No exception may pass through libheif's C interface.
+        return {heif_error_Memory_allocation_error, heif_suberror_Unspecified, "out of memory"};
+    }
+    return HeifOk();
+}
+
+// HEVC arrives as NAL units after 4-byte lengths, whose first byte is 0 for any unit under
+// 16 MB; an AV1 unit's first byte is never 0 (type 0 is reserved).
+std::optional<TCodedSize> DeclaredSize(std::span<const uint8_t> stream)
+{
+    if (stream.empty())
+        return std::nullopt;
+    return stream.front() == 0 ? LargestHevcPicture(stream) : LargestAv1Picture(stream);
+}
+
+heif_error ProbeDecode(void* decoder, heif_image** out)
+{
+    *out = nullptr;
+    if (currentProbe != nullptr) {
+        ++currentProbe->streams;
+        std::optional<TCodedSize> size;
+        try {
+            size = DeclaredSize(static_cast<ProbeStream*>(decoder)->bytes);
+        } catch (const std::bad_alloc&) {
+            // No exception may pass through libheif's C interface; the size stays unknown.
+        }
+        if (size) {
+            TCodedSize& largest = currentProbe->largest.emplace(currentProbe->largest.value_or(TCodedSize{}));
+            largest.width = std::max(largest.width, size->width);
+            largest.height = std::max(largest.height, size->height);
+        } else {
+            currentProbe->sizeUnknown = true;
+        }
+    }
+    heif_image* pixel = nullptr;
+    heif_error error = heif_image_create(1, 1, heif_colorspace_monochrome, heif_chroma_monochrome, &pixel);
+    if (error.code == heif_error_Ok)
+        error = heif_image_add_plane(pixel, heif_channel_Y, 1, 1, 8);
+    if (error.code != heif_error_Ok) {
+        heif_image_release(pixel);
+        return error;
+    }
+    *out = pixel;
+    return HeifOk();
+}
+
+const heif_decoder_plugin kProbe = {
+    .plugin_api_version = 3,
+    .get_plugin_name = ProbeName,
+    .init_plugin = nullptr,
+    .deinit_plugin = nullptr,
+    .does_support_format = ProbeSupports,
+    .new_decoder = ProbeNew,
+    .free_decoder = ProbeFree,
+    .push_data = ProbePush,
+    .decode_image = ProbeDecode,
+    .set_strict_decoding = nullptr,
+    .id_name = kProbeId,
+};
+
+void RegisterProbe()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { Check(heif_register_decoder_plugin(&kProbe)); });
+}
+
+// The coded streams of a picture may declare up to a coding block more than the picture's size,
+// which the container then crops away.
+constexpr int64_t kCodingBlock = 64;
+
+int64_t RoundUpToBlock(int64_t side) { return (side + kCodingBlock - 1) / kCodingBlock * kCodingBlock; }
+
 } // namespace
 
 struct THeifReader::Session {
@@ -52,6 +175,9 @@ struct THeifReader::Session {
             throw TPictureError("HEIF: out of memory");
         // libheif's own bound on the sides, checked while it reads the boxes that give them.
         heif_context_set_maximum_image_size_limit(context.get(), static_cast<int>(limits.maxSide));
+        // Tiles decoded side by side would each hold a decoder's buffers at once; one at a time,
+        // a picture holds what BufferBytes counts. It also keeps the probe on this thread.
+        heif_context_set_max_decoding_threads(context.get(), 0);
         if (const auto* bytes = std::get_if<std::span<const uint8_t>>(&source))
             Check(heif_context_read_from_memory_without_copy(context.get(), bytes->data(), bytes->size(), nullptr));
         else
@@ -79,17 +205,48 @@ struct THeifReader::Session {
         return pixels * (channels * sampleBytes + channels) + int64_t{width} * 7;
     }
 
+    // Throws unless every coded stream that went through the probe declares at most the
+    // picture's own stored size: the decoder allocates what the stream says, whatever the
+    // container says.
+    void CheckCodedSize(const ProbeRecord& record) const
+    {
+        if (record.sizeUnknown || !record.largest)
+            throw TPictureError("HEIF: the picture's coded size cannot be told beforehand");
+        const int64_t storedWidth = heif_image_handle_get_ispe_width(handle.get());
+        const int64_t storedHeight = heif_image_handle_get_ispe_height(handle.get());
+        if (record.largest->width > RoundUpToBlock(storedWidth) || record.largest->height > RoundUpToBlock(storedHeight))
+            throw TPictureError("HEIF: the coded picture (" + std::to_string(record.largest->width) + " x " +
+                                std::to_string(record.largest->height) + ") is larger than its header gives");
+    }
+
+    // The first pass names the probe as the decoder. This libheif decodes the tiles of a grid
+    // with its own choice of decoder whatever the options name, so a grid comes back decoded for
+    // real from that pass and only its result's size is checked below; every other picture
+    // comes back as stand-ins, and is decoded for real once its streams' sizes are known.
     void Decode()
     {
+        RegisterProbe();
         std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
         if (!options)
             throw TPictureError("HEIF: out of memory");
         options->ignore_transformations = transformations == TTransformations::ignore ? 1 : 0;
         options->convert_hdr_to_8bit = 1;
+        options->decoder_id = kProbeId;
+        const heif_chroma chroma = alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
+        ProbeRecord record;
         heif_image* decoded = nullptr;
-        Check(heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
-                                alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()));
+        currentProbe = &record;
+        heif_error error = heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB, chroma, options.get());
+        currentProbe = nullptr;
+        if (record.streams > 0) {
+            heif_image_release(decoded);
+            decoded = nullptr;
+            CheckCodedSize(record);
+            options->decoder_id = nullptr;
+            error = heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB, chroma, options.get());
+        }
         image.reset(decoded);
+        Check(error);
         if (heif_image_get_width(decoded, heif_channel_interleaved) != width ||
             heif_image_get_height(decoded, heif_channel_interleaved) != height)
             throw TPictureError("HEIF: the picture is not of the size its header gives");

@@ -2,13 +2,24 @@
 
 #include "platform/qt/QtPictureLoader.h"
 #include "show/readers/GifReader.h"
+#include "show/readers/HeifReader.h"
 #include "show/readers/JpegReader.h"
 #include "tests/TestData.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <libheif/heif.h>
+
+#include <cstring>
+#include <malloc.h>
+#include <functional>
+#include <span>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using platform::TPictureError;
 
@@ -37,7 +48,108 @@ int64_t PeakMemory()
     return -1;
 }
 
-bool ResetPeakMemory() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
+// Memory freed by an earlier read goes back to the system first: pages the allocator kept would
+// let a later read grow without raising the peak.
+bool ResetPeakMemory()
+{
+    ::malloc_trim(0);
+    return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
+}
+
+void AppendBigEndian(std::vector<uint8_t>& bytes, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+uint32_t Crc32(const uint8_t* bytes, size_t size)
+{
+    uint32_t crc = 0xffffffffu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// Appends a PNG or MNG chunk with its length and checksum.
+void AppendChunk(std::vector<uint8_t>& file, const char* type, const std::vector<uint8_t>& data)
+{
+    AppendBigEndian(file, static_cast<uint32_t>(data.size()));
+    const size_t typeStart = file.size();
+    file.insert(file.end(), type, type + 4);
+    file.insert(file.end(), data.begin(), data.end());
+    AppendBigEndian(file, Crc32(file.data() + typeStart, file.size() - typeStart));
+}
+
+// An MNG animation whose header declares 64 x 64 and whose one frame is a 16000 x 16000 PNG of
+// one bit a pixel: about 32 kB on disk, over a gigabyte once a reader draws it.
+std::vector<uint8_t> GiantFrameMng()
+{
+    constexpr uint32_t kSide = 16000;
+    std::vector<uint8_t> file = {0x8a, 'M', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<uint8_t> header;
+    for (const uint32_t field : {64u, 64u, 1u, 0u, 0u, 0u, 1u})
+        AppendBigEndian(header, field);
+    AppendChunk(file, "MHDR", header);
+    std::vector<uint8_t> frame;
+    AppendBigEndian(frame, kSide);
+    AppendBigEndian(frame, kSide);
+    frame.insert(frame.end(), {1, 0, 0, 0, 0}); // one-bit grey, no interlacing
+    AppendChunk(file, "IHDR", frame);
+    // Each row: the filter byte and kSide / 8 bytes of black.
+    const QByteArray rows(static_cast<qsizetype>(kSide * (1 + kSide / 8)), '\0');
+    const QByteArray packed = qCompress(rows, 9).mid(4); // without Qt's own length prefix
+    AppendChunk(file, "IDAT", std::vector<uint8_t>(packed.begin(), packed.end()));
+    AppendChunk(file, "IEND", {});
+    AppendChunk(file, "MEND", {});
+    return file;
+}
+
+heif_error KeepWritten(heif_context*, const void* data, size_t size, void* file)
+{
+    auto& bytes = *static_cast<std::vector<uint8_t>*>(file);
+    bytes.insert(bytes.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    return {heif_error_Ok, heif_suberror_Unspecified, "Success"};
+}
+
+// A grey picture of side x side coded as HEVC or AV1, whose container claims 64 x 64 in every
+// "ispe" box: a few hundred bytes that a decoder believing the stream decodes at full size.
+std::vector<uint8_t> HeifClaimingASmallPicture(heif_compression_format format, int side)
+{
+    std::vector<uint8_t> file;
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    if (heif_context_get_encoder_for_format(context, format, &encoder).code == heif_error_Ok &&
+        heif_image_create(side, side, heif_colorspace_YCbCr, heif_chroma_420, &image).code == heif_error_Ok) {
+        heif_encoder_set_lossy_quality(encoder, 10);
+        for (const heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr}) {
+            const int planeSide = channel == heif_channel_Y ? side : (side + 1) / 2;
+            heif_image_add_plane(image, channel, planeSide, planeSide, 8);
+            int stride = 0;
+            uint8_t* plane = heif_image_get_plane(image, channel, &stride);
+            std::memset(plane, 128, static_cast<size_t>(stride) * static_cast<size_t>(planeSide));
+        }
+        heif_writer writer{1, KeepWritten};
+        if (heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok)
+            heif_context_write(context, &writer, &file);
+    }
+    heif_image_release(image);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    // An "ispe" box: size, type, version and flags, then width and height.
+    for (size_t i = 4; i + 16 <= file.size(); ++i) {
+        if (std::memcmp(&file[i], "ispe", 4) != 0)
+            continue;
+        for (const size_t field : {i + 8, i + 12}) {
+            const uint8_t small[] = {0, 0, 0, 64};
+            std::memcpy(&file[field], small, 4);
+        }
+    }
+    return file;
+}
 
 } // namespace
 
@@ -80,4 +192,62 @@ TEST(MalformedPictures, AreRefusedByEveryReader)
         ResetPeakMemory();
     }
     EXPECT_GE(files, 14);
+}
+
+// Files made to slip past the bound on one picture's memory, each refused while the process's
+// peak memory stays under that bound. The limits are tight, so that a reader that believed the
+// coded stream rather than the header would show in the peak.
+TEST(HostilePictures, AreRefusedWithinTheMemoryBound)
+{
+    const platform::PictureLimits limits{.maxBytes = int64_t{4} << 20};
+    const std::vector<uint8_t> mng = GiantFrameMng();
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::function<void(std::span<const uint8_t>)> read;
+    } cases[] = {
+        {"MNG of 64 x 64 carrying a 16000 x 16000 frame", mng,
+         [&](std::span<const uint8_t> bytes) { (void)platform::QtPictureLoader().Load(bytes, ".mng", 0, limits); }},
+        {"HEIC of 64 x 64 coding 2048 x 2048", HeifClaimingASmallPicture(heif_compression_HEVC, 2048),
+         [&](std::span<const uint8_t> bytes) {
+             THeifReader reader(bytes, 0, limits);
+             (void)ReadRows(reader, limits);
+         }},
+        {"AVIF of 64 x 64 coding 2048 x 2048", HeifClaimingASmallPicture(heif_compression_AV1, 2048),
+         [&](std::span<const uint8_t> bytes) {
+             THeifReader reader(bytes, 0, limits);
+             (void)ReadRows(reader, limits);
+         }},
+    };
+    const bool peakKnown = ResetPeakMemory() && PeakMemory() > 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        EXPECT_LT(c.bytes.size(), 64u << 10);
+        ResetPeakMemory();
+        const int64_t before = PeakMemory();
+        EXPECT_THROW(c.read(c.bytes), TPictureError);
+        if (peakKnown) {
+            EXPECT_LT(PeakMemory() - before, limits.maxBytes);
+        }
+    }
+}
+
+// Qt has readers for more formats than the saver promises; none of them is used, even for a
+// picture that Qt itself wrote.
+TEST(QtPictureLoader, ReadsOnlyTheFormatsTheSaverPromises)
+{
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (const char* format : {"tga", "wbmp", "icns", "ppm", "pbm", "xpm", "xbm"}) {
+        SCOPED_TRACE(format);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!picture.save(&buffer, format))
+            continue; // no writer for it here, and so no reader to keep out either
+        const std::span<const uint8_t> file(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                            static_cast<size_t>(bytes.size()));
+        EXPECT_THROW((void)platform::QtPictureLoader().Load(file, format, 0, {}), TPictureError);
+    }
 }

@@ -86,7 +86,8 @@ TEST(RowReaders, AShrunkPictureIsTheAverageOfItsRows)
 
 TEST(RowReaders, FilesAndTheirBytesInMemoryReadAlike)
 {
-    for (const char* name : {"pictures/rgba.png", "pictures/rgba.webp", "pictures/blocks.avif", "pictures/tiles.tif"}) {
+    for (const char* name : {"pictures/rgba.png", "pictures/rgba.webp", "pictures/blocks.heic", "pictures/blocks.avif",
+                             "pictures/tiles.tif"}) {
         SCOPED_TRACE(name);
         const std::filesystem::path file = TestDataFile(name);
         const std::vector<uint8_t> bytes = ReadBytes(file);
