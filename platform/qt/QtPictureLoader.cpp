@@ -18,13 +18,12 @@ QByteArray FormatName(std::string_view extension)
     return QByteArray(extension.data(), static_cast<qsizetype>(extension.size())).toLower();
 }
 
-// Only the formats the saver promises, read by Qt itself. Qt's image plugins for other formats
-// are left alone: some cannot be bounded at all (an animation whose header declares a small
-// picture and whose frames are giant ones takes what memory it likes), and a show has no need
-// of them.
+// Only the formats the saver promises. Qt's image plugins for other formats are left alone:
+// some cannot be bounded at all (an animation whose header declares a small picture and whose
+// frames are giant ones takes what memory it likes), and a show has no need of them.
 bool IsReadFormat(const QByteArray& format)
 {
-    static const QByteArrayList formats = {"bmp", "dib", "ico", "png"};
+    static const QByteArrayList formats = {"bmp", "dib", "ico", "png", "jpg", "jpeg", "gif", "webp", "tif", "tiff"};
     return formats.contains(format) && QImageReader::supportedImageFormats().contains(format);
 }
 

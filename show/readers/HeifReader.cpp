@@ -163,6 +163,8 @@ struct THeifReader::Session {
     gfx::ColorRef background = 0;
     bool alpha = false;
     TAlpha alphaKind = TAlpha::straight;
+    int32_t storedWidth = 0;
+    int32_t storedHeight = 0;
     int32_t width = 0;
     int32_t height = 0;
     int32_t nextRow = 0;
@@ -185,24 +187,34 @@ struct THeifReader::Session {
         heif_image_handle* primary = nullptr;
         Check(heif_context_get_primary_image_handle(context.get(), &primary));
         handle.reset(primary);
+        // The picture is decoded at its stored size and only then cropped and turned, so both
+        // sizes are held to the limits.
+        storedWidth = heif_image_handle_get_ispe_width(primary);
+        storedHeight = heif_image_handle_get_ispe_height(primary);
+        platform::CheckPictureSize(storedWidth, storedHeight, limits);
         const bool upright = transformations == TTransformations::apply;
-        width = upright ? heif_image_handle_get_width(primary) : heif_image_handle_get_ispe_width(primary);
-        height = upright ? heif_image_handle_get_height(primary) : heif_image_handle_get_ispe_height(primary);
+        width = upright ? heif_image_handle_get_width(primary) : storedWidth;
+        height = upright ? heif_image_handle_get_height(primary) : storedHeight;
         platform::CheckPictureSize(width, height, limits);
+        // A picture composed of tiles is drawn on a canvas of the size its grid description
+        // gives, which libheif allocates before any tile is decoded and checks only against its
+        // bound on the sides. Held to the stored size, no canvas outgrows the picture's sides.
+        heif_context_set_maximum_image_size_limit(context.get(), std::max(storedWidth, storedHeight) + 1);
         alpha = heif_image_handle_has_alpha_channel(primary) != 0;
         alphaKind = heif_image_handle_is_premultiplied_alpha(primary) != 0 ? TAlpha::premultiplied : TAlpha::straight;
         row.resize(static_cast<size_t>(width) * gfx::Bitmap::kBytesPerPixel);
         bgra.resize(static_cast<size_t>(width) * 4);
     }
 
-    // The decoded picture in its coded form (three planes, up to 16 bits a sample, and alpha),
-    // the same turned to 8-bit interleaved samples, and the row handed out.
+    // The decoded picture in its coded form at its stored size (three planes, up to 16 bits a
+    // sample, and alpha), the same cropped, turned and changed to 8-bit interleaved samples, and
+    // the row handed out.
     int64_t BufferBytes() const
     {
-        const int64_t pixels = int64_t{width} * height;
         const int64_t sampleBytes = heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8 ? 2 : 1;
         const int64_t channels = alpha ? 4 : 3;
-        return pixels * (channels * sampleBytes + channels) + int64_t{width} * 7;
+        return int64_t{storedWidth} * storedHeight * channels * sampleBytes + int64_t{width} * height * channels +
+               int64_t{width} * 7;
     }
 
     // Throws unless every coded stream that went through the probe declares at most the
@@ -212,8 +224,6 @@ struct THeifReader::Session {
     {
         if (record.sizeUnknown || !record.largest)
             throw TPictureError("HEIF: the picture's coded size cannot be told beforehand");
-        const int64_t storedWidth = heif_image_handle_get_ispe_width(handle.get());
-        const int64_t storedHeight = heif_image_handle_get_ispe_height(handle.get());
         if (record.largest->width > RoundUpToBlock(storedWidth) || record.largest->height > RoundUpToBlock(storedHeight))
             throw TPictureError("HEIF: the coded picture (" + std::to_string(record.largest->width) + " x " +
                                 std::to_string(record.largest->height) + ") is larger than its header gives");

@@ -13,13 +13,15 @@
 #include <QImage>
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cstring>
-#include <malloc.h>
+#include <fstream>
 #include <functional>
 #include <span>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
 
 using platform::TPictureError;
 
@@ -151,6 +153,24 @@ std::vector<uint8_t> HeifClaimingASmallPicture(heif_compression_format format, i
     return file;
 }
 
+// blocks.heic is a grid of one 64 x 32 tile, with a grid of its alpha beside it. Its grid
+// description (version, flags, rows and columns less one, then the output's width and height in
+// 16 bits each, kept in the "idat" box) is changed to draw that tile on an 8000 x 8000 canvas,
+// while the stored size stays 64 x 32.
+std::vector<uint8_t> GridOnAGiantCanvas()
+{
+    std::vector<uint8_t> file = ReadBytes(TestDataFile("pictures/blocks.heic"));
+    const auto box = std::search(file.begin(), file.end(), std::begin("idat"), std::end("idat") - 1);
+    if (box == file.end() || file.end() - box < 12)
+        return {};
+    const size_t description = static_cast<size_t>(box - file.begin()) + 4;
+    for (const size_t field : {description + 4, description + 6}) {
+        file[field] = 8000 >> 8;
+        file[field + 1] = 8000 & 0xff;
+    }
+    return file;
+}
+
 } // namespace
 
 TEST(PictureLimits, RefuseEmptyAndOversizedPictures)
@@ -200,24 +220,23 @@ TEST(MalformedPictures, AreRefusedByEveryReader)
 TEST(HostilePictures, AreRefusedWithinTheMemoryBound)
 {
     const platform::PictureLimits limits{.maxBytes = int64_t{4} << 20};
-    const std::vector<uint8_t> mng = GiantFrameMng();
+    const auto readHeif = [&](std::span<const uint8_t> bytes) {
+        THeifReader reader(bytes, 0, limits);
+        (void)ReadRows(reader, limits);
+    };
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
         std::function<void(std::span<const uint8_t>)> read;
     } cases[] = {
-        {"MNG of 64 x 64 carrying a 16000 x 16000 frame", mng,
+        {"MNG of 64 x 64 carrying a 16000 x 16000 frame", GiantFrameMng(),
          [&](std::span<const uint8_t> bytes) { (void)platform::QtPictureLoader().Load(bytes, ".mng", 0, limits); }},
         {"HEIC of 64 x 64 coding 2048 x 2048", HeifClaimingASmallPicture(heif_compression_HEVC, 2048),
-         [&](std::span<const uint8_t> bytes) {
-             THeifReader reader(bytes, 0, limits);
-             (void)ReadRows(reader, limits);
-         }},
+         readHeif},
+        {"HEIC grid of 64 x 32 on an 8000 x 8000 canvas", GridOnAGiantCanvas(),
+         readHeif},
         {"AVIF of 64 x 64 coding 2048 x 2048", HeifClaimingASmallPicture(heif_compression_AV1, 2048),
-         [&](std::span<const uint8_t> bytes) {
-             THeifReader reader(bytes, 0, limits);
-             (void)ReadRows(reader, limits);
-         }},
+         readHeif},
     };
     const bool peakKnown = ResetPeakMemory() && PeakMemory() > 0;
     for (const auto& c : cases) {
