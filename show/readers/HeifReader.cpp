@@ -1,6 +1,7 @@
 #include "show/readers/HeifReader.h"
 
 #include "show/readers/CodedSize.h"
+#include "show/readers/HeifCanvas.h"
 
 #include <algorithm>
 #include <mutex>
@@ -165,6 +166,7 @@ struct THeifReader::Session {
     TAlpha alphaKind = TAlpha::straight;
     int32_t storedWidth = 0;
     int32_t storedHeight = 0;
+    int64_t canvasPixels = 0;
     int32_t width = 0;
     int32_t height = 0;
     int32_t nextRow = 0;
@@ -200,21 +202,25 @@ struct THeifReader::Session {
         // gives, which libheif allocates before any tile is decoded and checks only against its
         // bound on the sides. Held to the stored size, no canvas outgrows the picture's sides.
         heif_context_set_maximum_image_size_limit(context.get(), std::max(storedWidth, storedHeight) + 1);
+        // Within that, a canvas as wide as the picture and as tall as it is wide still fits: its
+        // own size is weighed in BufferBytes.
+        if (const std::optional<TCodedSize> canvas = LargestHeifCanvas(source))
+            canvasPixels = canvas->width * canvas->height;
         alpha = heif_image_handle_has_alpha_channel(primary) != 0;
         alphaKind = heif_image_handle_is_premultiplied_alpha(primary) != 0 ? TAlpha::premultiplied : TAlpha::straight;
         row.resize(static_cast<size_t>(width) * gfx::Bitmap::kBytesPerPixel);
         bgra.resize(static_cast<size_t>(width) * 4);
     }
 
-    // The decoded picture in its coded form at its stored size (three planes, up to 16 bits a
-    // sample, and alpha), the same cropped, turned and changed to 8-bit interleaved samples, and
-    // the row handed out.
+    // The decoded picture in its coded form at its stored size, or on the canvas of its grid when
+    // that is larger (three planes, up to 16 bits a sample, and alpha), the same cropped, turned
+    // and changed to 8-bit interleaved samples, and the row handed out.
     int64_t BufferBytes() const
     {
         const int64_t sampleBytes = heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8 ? 2 : 1;
         const int64_t channels = alpha ? 4 : 3;
-        return int64_t{storedWidth} * storedHeight * channels * sampleBytes + int64_t{width} * height * channels +
-               int64_t{width} * 7;
+        const int64_t decodedPixels = std::max(int64_t{storedWidth} * storedHeight, canvasPixels);
+        return decodedPixels * channels * sampleBytes + int64_t{width} * height * channels + int64_t{width} * 7;
     }
 
     // Throws unless every coded stream that went through the probe declares at most the

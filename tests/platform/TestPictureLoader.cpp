@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -109,6 +110,24 @@ std::vector<uint8_t> GiantFrameMng()
     return file;
 }
 
+void PutBigEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+}
+
+// Every place of `file` where `type` stands with at least 16 bytes from there on: the boxes of
+// that type, whose first fields the tests change in place.
+std::vector<size_t> BoxesOfType(const std::vector<uint8_t>& file, const char* type)
+{
+    std::vector<size_t> boxes;
+    for (auto at = file.begin(); (at = std::search(at, file.end(), type, type + 4)) != file.end(); ++at) {
+        if (file.end() - at >= 16)
+            boxes.push_back(static_cast<size_t>(at - file.begin()));
+    }
+    return boxes;
+}
+
 heif_error KeepWritten(heif_context*, const void* data, size_t size, void* file)
 {
     auto& bytes = *static_cast<std::vector<uint8_t>*>(file);
@@ -141,32 +160,30 @@ std::vector<uint8_t> HeifClaimingASmallPicture(heif_compression_format format, i
     heif_image_release(image);
     heif_encoder_release(encoder);
     heif_context_free(context);
-    // An "ispe" box: size, type, version and flags, then width and height.
-    for (size_t i = 4; i + 16 <= file.size(); ++i) {
-        if (std::memcmp(&file[i], "ispe", 4) != 0)
-            continue;
-        for (const size_t field : {i + 8, i + 12}) {
-            const uint8_t small[] = {0, 0, 0, 64};
-            std::memcpy(&file[field], small, 4);
-        }
+    // After an "ispe" box's type: its version and flags, then its width and height.
+    for (const size_t ispe : BoxesOfType(file, "ispe")) {
+        PutBigEndian(file, ispe + 8, 64, 4);
+        PutBigEndian(file, ispe + 12, 64, 4);
     }
     return file;
 }
 
 // blocks.heic is a grid of one 64 x 32 tile, with a grid of its alpha beside it. Its grid
 // description (version, flags, rows and columns less one, then the output's width and height in
-// 16 bits each, kept in the "idat" box) is changed to draw that tile on an 8000 x 8000 canvas,
-// while the stored size stays 64 x 32.
-std::vector<uint8_t> GridOnAGiantCanvas()
+// 16 bits each, kept in the "idat" box) is changed to draw that tile on an 8000 x 8000 canvas.
+// With a `storedWidth`, every "ispe" box claims that width, so the picture is stored as a long
+// strip as wide as the canvas.
+std::vector<uint8_t> GridOnAGiantCanvas(std::optional<uint32_t> storedWidth = std::nullopt)
 {
     std::vector<uint8_t> file = ReadBytes(TestDataFile("pictures/blocks.heic"));
-    const auto box = std::search(file.begin(), file.end(), std::begin("idat"), std::end("idat") - 1);
-    if (box == file.end() || file.end() - box < 12)
+    const std::vector<size_t> idat = BoxesOfType(file, "idat");
+    if (idat.size() != 1)
         return {};
-    const size_t description = static_cast<size_t>(box - file.begin()) + 4;
-    for (const size_t field : {description + 4, description + 6}) {
-        file[field] = 8000 >> 8;
-        file[field + 1] = 8000 & 0xff;
+    PutBigEndian(file, idat[0] + 4 + 4, 8000, 2);
+    PutBigEndian(file, idat[0] + 4 + 6, 8000, 2);
+    if (storedWidth) {
+        for (const size_t ispe : BoxesOfType(file, "ispe"))
+            PutBigEndian(file, ispe + 8, *storedWidth, 4);
     }
     return file;
 }
@@ -233,8 +250,8 @@ TEST(HostilePictures, AreRefusedWithinTheMemoryBound)
          [&](std::span<const uint8_t> bytes) { (void)platform::QtPictureLoader().Load(bytes, ".mng", 0, limits); }},
         {"HEIC of 64 x 64 coding 2048 x 2048", HeifClaimingASmallPicture(heif_compression_HEVC, 2048),
          readHeif},
-        {"HEIC grid of 64 x 32 on an 8000 x 8000 canvas", GridOnAGiantCanvas(),
-         readHeif},
+        {"HEIC grid of 64 x 32 on an 8000 x 8000 canvas", GridOnAGiantCanvas(), readHeif},
+        {"HEIC grid of 8000 x 32 on an 8000 x 8000 canvas", GridOnAGiantCanvas(8000), readHeif},
         {"AVIF of 64 x 64 coding 2048 x 2048", HeifClaimingASmallPicture(heif_compression_AV1, 2048),
          readHeif},
     };
