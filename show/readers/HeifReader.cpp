@@ -62,16 +62,23 @@ struct ProbeStream {
 
 const char* ProbeName() { return "size probe"; }
 
-// Below every real decoder, so that it is only ever chosen by its name.
+// Above every real decoder while a probe runs on the calling thread, and no decoder at all
+// otherwise. libheif asks for each stream, the tiles of a grid too, on the thread that decodes
+// it, so a probe takes every stream of its own picture and no other reader's.
+constexpr int kAboveEveryDecoder = 1000;
+
 int ProbeSupports(heif_compression_format format)
 {
-    return format == heif_compression_HEVC || format == heif_compression_AV1 ? 1 : 0;
+    const bool coded = format == heif_compression_HEVC || format == heif_compression_AV1;
+    return currentProbe != nullptr && coded ? kAboveEveryDecoder : 0;
 }
+
+heif_error OutOfMemory() { return {heif_error_Memory_allocation_error, heif_suberror_Unspecified, "out of memory"}; }
 
 heif_error ProbeNew(void** decoder)
 {
     *decoder = new (std::nothrow) ProbeStream;
-    return *decoder != nullptr ? HeifOk() : heif_error{heif_error_Memory_allocation_error, heif_suberror_Unspecified, "out of memory"};
+    return *decoder != nullptr ? HeifOk() : OutOfMemory();
 }
 
 void ProbeFree(void* decoder) { delete static_cast<ProbeStream*>(decoder); }
@@ -82,8 +89,7 @@ heif_error ProbePush(void* decoder, const void* data, size_t size)
     try {
         bytes.insert(bytes.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
     } catch (const std::bad_alloc&) {
-        // No exception may pass through libheif's C interface.
-        return {heif_error_Memory_allocation_error, heif_suberror_Unspecified, "out of memory"};
+        return OutOfMemory(); // no exception may pass through libheif's C interface
     }
     return HeifOk();
 }
@@ -97,25 +103,31 @@ std::optional<TCodedSize> DeclaredSize(std::span<const uint8_t> stream)
     return stream.front() == 0 ? LargestHevcPicture(stream) : LargestAv1Picture(stream);
 }
 
+// Notes in the running probe's record the size that a stream declares.
+void RecordStream(std::span<const uint8_t> stream)
+{
+    ++currentProbe->streams;
+    std::optional<TCodedSize> size;
+    try {
+        size = DeclaredSize(stream);
+    } catch (const std::bad_alloc&) {
+        // No exception may pass through libheif's C interface; the size stays unknown.
+    }
+    if (!size) {
+        currentProbe->sizeUnknown = true;
+        return;
+    }
+    TCodedSize& largest = currentProbe->largest.emplace(currentProbe->largest.value_or(TCodedSize{}));
+    largest.width = std::max(largest.width, size->width);
+    largest.height = std::max(largest.height, size->height);
+}
+
 heif_error ProbeDecode(void* decoder, heif_image** out)
 {
     *out = nullptr;
-    if (currentProbe != nullptr) {
-        ++currentProbe->streams;
-        std::optional<TCodedSize> size;
-        try {
-            size = DeclaredSize(static_cast<ProbeStream*>(decoder)->bytes);
-        } catch (const std::bad_alloc&) {
-            // No exception may pass through libheif's C interface; the size stays unknown.
-        }
-        if (size) {
-            TCodedSize& largest = currentProbe->largest.emplace(currentProbe->largest.value_or(TCodedSize{}));
-            largest.width = std::max(largest.width, size->width);
-            largest.height = std::max(largest.height, size->height);
-        } else {
-            currentProbe->sizeUnknown = true;
-        }
-    }
+    if (currentProbe == nullptr)
+        return {heif_error_Decoder_plugin_error, heif_suberror_Unspecified, "the size probe runs only for a probe"};
+    RecordStream(static_cast<ProbeStream*>(decoder)->bytes);
     heif_image* pixel = nullptr;
     heif_error error = heif_image_create(1, 1, heif_colorspace_monochrome, heif_chroma_monochrome, &pixel);
     if (error.code == heif_error_Ok)
@@ -235,10 +247,10 @@ struct THeifReader::Session {
                                 std::to_string(record.largest->height) + ") is larger than its header gives");
     }
 
-    // The first pass names the probe as the decoder. This libheif decodes the tiles of a grid
-    // with its own choice of decoder whatever the options name, so a grid comes back decoded for
-    // real from that pass and only its result's size is checked below; every other picture
-    // comes back as stand-ins, and is decoded for real once its streams' sizes are known.
+    // The first pass runs with the probe in place of the decoders, and the picture comes back
+    // made of stand-ins; it is decoded for real once its streams' sizes are known. A picture
+    // none of whose streams reached the probe is not coded in a way the probe knows, and what
+    // libheif made of it in that pass is the result, checked for its size below.
     void Decode()
     {
         RegisterProbe();
@@ -247,7 +259,6 @@ struct THeifReader::Session {
             throw TPictureError("HEIF: out of memory");
         options->ignore_transformations = transformations == TTransformations::ignore ? 1 : 0;
         options->convert_hdr_to_8bit = 1;
-        options->decoder_id = kProbeId;
         const heif_chroma chroma = alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
         ProbeRecord record;
         heif_image* decoded = nullptr;
@@ -258,7 +269,6 @@ struct THeifReader::Session {
             heif_image_release(decoded);
             decoded = nullptr;
             CheckCodedSize(record);
-            options->decoder_id = nullptr;
             error = heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB, chroma, options.get());
         }
         image.reset(decoded);

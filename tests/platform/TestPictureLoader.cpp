@@ -135,9 +135,19 @@ heif_error KeepWritten(heif_context*, const void* data, size_t size, void* file)
     return {heif_error_Ok, heif_suberror_Unspecified, "Success"};
 }
 
-// A grey picture of side x side coded as HEVC or AV1, whose container claims 64 x 64 in every
-// "ispe" box: a few hundred bytes that a decoder believing the stream decodes at full size.
-std::vector<uint8_t> HeifClaimingASmallPicture(heif_compression_format format, int side)
+// `file` with every "ispe" box (after its type: version and flags, then width and height)
+// claiming width x height, as the container's word on the picture's stored size.
+std::vector<uint8_t> WithStoredSize(std::vector<uint8_t> file, uint32_t width, uint32_t height)
+{
+    for (const size_t ispe : BoxesOfType(file, "ispe")) {
+        PutBigEndian(file, ispe + 8, width, 4);
+        PutBigEndian(file, ispe + 12, height, 4);
+    }
+    return file;
+}
+
+// A grey picture of side x side coded as HEVC or AV1 in a HEIF file: a few hundred bytes.
+std::vector<uint8_t> GreyHeif(heif_compression_format format, int side)
 {
     std::vector<uint8_t> file;
     heif_context* context = heif_context_alloc();
@@ -160,12 +170,81 @@ std::vector<uint8_t> HeifClaimingASmallPicture(heif_compression_format format, i
     heif_image_release(image);
     heif_encoder_release(encoder);
     heif_context_free(context);
-    // After an "ispe" box's type: its version and flags, then its width and height.
-    for (const size_t ispe : BoxesOfType(file, "ispe")) {
-        PutBigEndian(file, ispe + 8, 64, 4);
-        PutBigEndian(file, ispe + 12, 64, 4);
-    }
     return file;
+}
+
+std::vector<uint8_t> MakeBox(const char* type, const std::vector<uint8_t>& content)
+{
+    std::vector<uint8_t> box;
+    AppendBigEndian(box, static_cast<uint32_t>(8 + content.size()));
+    box.insert(box.end(), type, type + 4);
+    box.insert(box.end(), content.begin(), content.end());
+    return box;
+}
+
+// A box with a version and flags (here always 0) before its content.
+std::vector<uint8_t> MakeFullBox(const char* type, uint8_t version, std::vector<uint8_t> content)
+{
+    content.insert(content.begin(), {version, 0, 0, 0});
+    return MakeBox(type, content);
+}
+
+std::vector<uint8_t> Joined(std::initializer_list<std::vector<uint8_t>> parts)
+{
+    std::vector<uint8_t> joined;
+    for (const std::vector<uint8_t>& part : parts)
+        joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
+
+// The whole box of `type` in `file` (the first one), or nothing.
+std::vector<uint8_t> BoxOf(const std::vector<uint8_t>& file, const char* type)
+{
+    const std::vector<size_t> found = BoxesOfType(file, type);
+    if (found.empty() || found[0] < 4)
+        return {};
+    const size_t start = found[0] - 4;
+    const size_t size = size_t{file[start]} << 24 | size_t{file[start + 1]} << 16 | size_t{file[start + 2]} << 8 |
+                        file[start + 3];
+    return size <= file.size() - start ? std::vector<uint8_t>(file.begin() + static_cast<ptrdiff_t>(start),
+                                                              file.begin() + static_cast<ptrdiff_t>(start + size))
+                                       : std::vector<uint8_t>{};
+}
+
+// A grid picture of 64 x 64 made of one tile, whose container says the tile is 64 x 64 too,
+// while its coded stream is that of `single` (a one-picture HEIC file): the tile's parameter
+// sets (its "hvcC" box) and its data (all of single's "mdat").
+std::vector<uint8_t> GridOfOneTile(const std::vector<uint8_t>& single)
+{
+    const std::vector<uint8_t> hvcC = BoxOf(single, "hvcC");
+    const std::vector<uint8_t> mdat = BoxOf(single, "mdat");
+    if (hvcC.empty() || mdat.size() < 8)
+        return {};
+    const std::vector<uint8_t> tile(mdat.begin() + 8, mdat.end());
+    std::vector<uint8_t> ispe;
+    AppendBigEndian(ispe, 64);
+    AppendBigEndian(ispe, 64);
+    const std::vector<uint8_t> ftyp = MakeBox("ftyp", {'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'});
+    // Item 1 is the tile, in the file after the meta box; item 2 the grid, described in "idat".
+    const auto meta = [&](uint32_t tileOffset) {
+        std::vector<uint8_t> iloc = {0x44, 0x00, 0, 2};
+        for (const uint32_t field : {0x00010000u, 0x00000001u, tileOffset, static_cast<uint32_t>(tile.size()),
+                                     0x00020001u, 0x00000001u, 0u, 8u})
+            AppendBigEndian(iloc, field);
+        return MakeFullBox("meta", 0, Joined({
+            MakeFullBox("hdlr", 0, {0, 0, 0, 0, 'p', 'i', 'c', 't', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+            MakeFullBox("pitm", 0, {0, 2}),
+            MakeFullBox("iinf", 0, Joined({{0, 2}, MakeFullBox("infe", 2, {0, 1, 0, 0, 'h', 'v', 'c', '1', 0}),
+                                                 MakeFullBox("infe", 2, {0, 2, 0, 0, 'g', 'r', 'i', 'd', 0})})),
+            MakeFullBox("iref", 0, MakeBox("dimg", {0, 2, 0, 1, 0, 1})),
+            MakeBox("iprp", Joined({MakeBox("ipco", Joined({hvcC, MakeFullBox("ispe", 0, ispe)})),
+                                    MakeFullBox("ipma", 0, {0, 0, 0, 2, 0, 1, 2, 0x81, 0x02, 0, 2, 1, 0x02})})),
+            MakeFullBox("iloc", 1, iloc),
+            MakeBox("idat", {0, 0, 0, 0, 0, 64, 0, 64}),
+        }));
+    };
+    const size_t tileOffset = ftyp.size() + meta(0).size() + 8;
+    return Joined({ftyp, meta(static_cast<uint32_t>(tileOffset)), MakeBox("mdat", tile)});
 }
 
 // blocks.heic is a grid of one 64 x 32 tile, with a grid of its alpha beside it. Its grid
@@ -181,11 +260,7 @@ std::vector<uint8_t> GridOnAGiantCanvas(std::optional<uint32_t> storedWidth = st
         return {};
     PutBigEndian(file, idat[0] + 4 + 4, 8000, 2);
     PutBigEndian(file, idat[0] + 4 + 6, 8000, 2);
-    if (storedWidth) {
-        for (const size_t ispe : BoxesOfType(file, "ispe"))
-            PutBigEndian(file, ispe + 8, *storedWidth, 4);
-    }
-    return file;
+    return storedWidth ? WithStoredSize(std::move(file), *storedWidth, 32) : file;
 }
 
 } // namespace
@@ -237,6 +312,10 @@ TEST(MalformedPictures, AreRefusedByEveryReader)
 TEST(HostilePictures, AreRefusedWithinTheMemoryBound)
 {
     const platform::PictureLimits limits{.maxBytes = int64_t{4} << 20};
+    // Coded at 2048 x 2048. libheif holds the size that the container's copy of the parameter
+    // sets gives to the longer stored side; the reader holds every stream's own to the stored size.
+    const std::vector<uint8_t> hevc = GreyHeif(heif_compression_HEVC, 2048);
+    const std::vector<uint8_t> av1 = GreyHeif(heif_compression_AV1, 2048);
     const auto readHeif = [&](std::span<const uint8_t> bytes) {
         THeifReader reader(bytes, 0, limits);
         (void)ReadRows(reader, limits);
@@ -248,13 +327,16 @@ TEST(HostilePictures, AreRefusedWithinTheMemoryBound)
     } cases[] = {
         {"MNG of 64 x 64 carrying a 16000 x 16000 frame", GiantFrameMng(),
          [&](std::span<const uint8_t> bytes) { (void)platform::QtPictureLoader().Load(bytes, ".mng", 0, limits); }},
-        {"HEIC of 64 x 64 coding 2048 x 2048", HeifClaimingASmallPicture(heif_compression_HEVC, 2048),
-         readHeif},
+        {"HEIC of 64 x 64 coding 2048 x 2048", WithStoredSize(hevc, 64, 64), readHeif},
+        {"HEIC of 2048 x 64 coding 2048 x 2048", WithStoredSize(hevc, 2048, 64), readHeif},
+        {"HEIC grid of one 64 x 64 tile coding 2048 x 2048", GridOfOneTile(WithStoredSize(hevc, 64, 64)), readHeif},
         {"HEIC grid of 64 x 32 on an 8000 x 8000 canvas", GridOnAGiantCanvas(), readHeif},
         {"HEIC grid of 8000 x 32 on an 8000 x 8000 canvas", GridOnAGiantCanvas(8000), readHeif},
-        {"AVIF of 64 x 64 coding 2048 x 2048", HeifClaimingASmallPicture(heif_compression_AV1, 2048),
-         readHeif},
+        {"AVIF of 64 x 64 coding 2048 x 2048", WithStoredSize(av1, 64, 64), readHeif},
+        {"AVIF of 64 x 2048 coding 2048 x 2048", WithStoredSize(av1, 64, 2048), readHeif},
     };
+    // The same grid around an honest tile reads, so the hand-made container is sound.
+    ASSERT_NO_THROW(readHeif(GridOfOneTile(GreyHeif(heif_compression_HEVC, 64))));
     const bool peakKnown = ResetPeakMemory() && PeakMemory() > 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
