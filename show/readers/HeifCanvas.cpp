@@ -21,6 +21,11 @@ constexpr size_t kGridSizeOffset = 4;
 constexpr size_t kOverlaySizeOffset = 10;
 constexpr size_t kDescriptionBytes = kOverlaySizeOffset + 8;
 
+// An item location whose numbers take no bytes at all costs nothing to state and could repeat
+// for ever; libheif refuses files with more items or extents than these, and so does this reader.
+constexpr uint64_t kMaxItems = 20000;
+constexpr uint64_t kMaxExtentsPerItem = 32;
+
 [[noreturn]] void Malformed(const char* what) { throw TPictureError(std::string("HEIF: ") + what); }
 
 // A run of the file's bytes, read from memory or from the file itself on demand.
@@ -196,6 +201,8 @@ std::map<uint64_t, std::vector<Extent>> ItemLocations(std::span<const uint8_t> i
     const bool indexed = version == 1 || version == 2;
     const size_t indexSize = indexed ? sizes & 0xf : 0;
     const uint64_t count = cursor.Number(version < 2 ? 2 : 4);
+    if (count > kMaxItems)
+        Malformed("the file locates too many items");
     std::map<uint64_t, std::vector<Extent>> items;
     for (uint64_t item = 0; item < count; ++item) {
         const uint64_t id = cursor.Number(version < 2 ? 2 : 4);
@@ -203,6 +210,8 @@ std::map<uint64_t, std::vector<Extent>> ItemLocations(std::span<const uint8_t> i
         (void)cursor.Number(2); // data_reference_index
         const uint64_t base = cursor.Number(baseOffsetSize);
         const uint64_t extents = cursor.Number(2);
+        if (extents > kMaxExtentsPerItem)
+            Malformed("an item lies in too many pieces");
         std::vector<Extent>& located = items[id];
         for (uint64_t i = 0; i < extents; ++i) {
             (void)cursor.Number(indexSize);
