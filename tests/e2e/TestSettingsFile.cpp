@@ -74,3 +74,33 @@ TEST(SettingsFile, WhatIsNoSettingsFileEndsTheProgramsWithOneLine)
         }
     }
 }
+
+// The saver's own store of system settings is read the same way, by the saver and by the tool
+// that changes it.
+TEST(SettingsFile, AStoreThatIsAFifoEndsTheProgramsWithOneLine)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder.Path() / "runtime");
+    std::filesystem::permissions(folder.Path() / "runtime", std::filesystem::perms::owner_all);
+    const std::string show = folder.Write("Show.002", "[Set]\r\n");
+    const std::filesystem::path store = folder.Path() / "config" / "imagesaver" / "registry.ini";
+    std::filesystem::create_directories(store.parent_path());
+    ASSERT_EQ(::mkfifo(store.c_str(), 0600), 0);
+    const struct {
+        std::vector<std::string> argv;
+        std::string prefix;
+    } programs[] = {
+        {{IMAGESAVER_PROGRAM, "--show", show, "/s"}, "imagesaver: "},
+        {{IMAGESAVER_TOOL, "settings", show}, "imagesaver-tool: "},
+        {{IMAGESAVER_TOOL, "password", "on"}, "imagesaver-tool: "},
+    };
+    for (const auto& [argv, prefix] : programs) {
+        SCOPED_TRACE(argv[1]);
+        const std::string errors = folder.Write("errors.txt", "");
+        const int errorFile = ::open(errors.c_str(), O_WRONLY);
+        Process program(argv, Environment(folder), folder.Path().string(), -1, errorFile);
+        ::close(errorFile);
+        EXPECT_EQ(program.WaitForExit(20s), 1);
+        EXPECT_EQ(ReadFileBytes(errors), prefix + store.string() + " is a FIFO, not a regular file\n");
+    }
+}
