@@ -10,12 +10,14 @@ namespace {
 
 class BitWriter {
 public:
+    // The low `count` bits of `value`; a count over 64 writes zeros before them.
     BitWriter& Bits(uint64_t value, int count)
     {
         for (int i = count - 1; i >= 0; --i) {
             if (bit_ == 0)
                 bytes_.push_back(0);
-            bytes_.back() |= static_cast<uint8_t>(((value >> i) & 1u) << (7 - bit_));
+            const uint64_t bit = i < 64 ? (value >> i) & 1u : 0;
+            bytes_.back() |= static_cast<uint8_t>(bit << (7 - bit_));
             bit_ = (bit_ + 1) % 8;
         }
         return *this;
