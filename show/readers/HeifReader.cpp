@@ -38,6 +38,14 @@ struct OptionsFree {
     void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
 };
 
+std::unique_ptr<heif_decoding_options, OptionsFree> DecodingOptions()
+{
+    std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+    if (!options)
+        throw TPictureError("HEIF: out of memory");
+    return options;
+}
+
 // Before a picture is decoded, its coded streams (the picture or its tiles, and its alpha) go
 // through a probe: a decoder of its own that reads the size each stream declares and hands back a
 // one-pixel picture instead of decoding. libheif passes the probe exactly the bytes the real
@@ -235,44 +243,41 @@ struct THeifReader::Session {
         return decodedPixels * channels * sampleBytes + int64_t{width} * height * channels + int64_t{width} * 7;
     }
 
-    // Throws unless every coded stream that went through the probe declares at most the
-    // picture's own stored size: the decoder allocates what the stream says, whatever the
-    // container says.
-    void CheckCodedSize(const ProbeRecord& record) const
+    // Runs libheif over the picture with the probe in place of the decoders, and throws unless
+    // every coded stream declares at most the picture's stored size: the decoder allocates what
+    // the stream says, whatever the container says. The stand-ins are put together in their own
+    // one-plane form, unturned, which costs a fraction of the real picture.
+    void CheckCodedSize() const
     {
-        if (record.sizeUnknown || !record.largest)
+        RegisterProbe();
+        const auto options = DecodingOptions();
+        options->ignore_transformations = 1;
+        ProbeRecord record;
+        heif_image* standIn = nullptr;
+        currentProbe = &record;
+        const heif_error error =
+            heif_decode_image(handle.get(), &standIn, heif_colorspace_undefined, heif_chroma_undefined, options.get());
+        currentProbe = nullptr;
+        heif_image_release(standIn);
+        // A stream the probe did not see, because libheif stopped before it, is never decoded.
+        Check(error);
+        if (record.streams == 0 || record.sizeUnknown || !record.largest)
             throw TPictureError("HEIF: the picture's coded size cannot be told beforehand");
         if (record.largest->width > RoundUpToBlock(storedWidth) || record.largest->height > RoundUpToBlock(storedHeight))
             throw TPictureError("HEIF: the coded picture (" + std::to_string(record.largest->width) + " x " +
                                 std::to_string(record.largest->height) + ") is larger than its header gives");
     }
 
-    // The first pass runs with the probe in place of the decoders, and the picture comes back
-    // made of stand-ins; it is decoded for real once its streams' sizes are known. A picture
-    // none of whose streams reached the probe is not coded in a way the probe knows, and what
-    // libheif made of it in that pass is the result, checked for its size below.
     void Decode()
     {
-        RegisterProbe();
-        std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
-        if (!options)
-            throw TPictureError("HEIF: out of memory");
+        CheckCodedSize();
+        const auto options = DecodingOptions();
         options->ignore_transformations = transformations == TTransformations::ignore ? 1 : 0;
         options->convert_hdr_to_8bit = 1;
-        const heif_chroma chroma = alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
-        ProbeRecord record;
         heif_image* decoded = nullptr;
-        currentProbe = &record;
-        heif_error error = heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB, chroma, options.get());
-        currentProbe = nullptr;
-        if (record.streams > 0) {
-            heif_image_release(decoded);
-            decoded = nullptr;
-            CheckCodedSize(record);
-            error = heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB, chroma, options.get());
-        }
+        Check(heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
+                                alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()));
         image.reset(decoded);
-        Check(error);
         if (heif_image_get_width(decoded, heif_channel_interleaved) != width ||
             heif_image_get_height(decoded, heif_channel_interleaved) != height)
             throw TPictureError("HEIF: the picture is not of the size its header gives");
