@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 

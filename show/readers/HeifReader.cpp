@@ -221,11 +221,15 @@ struct THeifReader::Session {
         // A picture composed of tiles is drawn on a canvas of the size its grid description
         // gives, which libheif allocates before any tile is decoded and checks only against its
         // bound on the sides. Held to the stored size, no canvas outgrows the picture's sides.
-        heif_context_set_maximum_image_size_limit(context.get(), std::max(storedWidth, storedHeight) + 1);
+        const int32_t storedSide = std::max(storedWidth, storedHeight);
+        heif_context_set_maximum_image_size_limit(context.get(), storedSide + 1);
         // Within that, a canvas as wide as the picture and as tall as it is wide still fits: its
         // own size is weighed in BufferBytes.
-        if (const std::optional<TCodedSize> canvas = LargestHeifCanvas(source))
+        if (const std::optional<TCodedSize> canvas = LargestHeifCanvas(source)) {
+            if (canvas->width > storedSide || canvas->height > storedSide)
+                throw TPictureError("HEIF: a picture's canvas is larger than the picture");
             canvasPixels = canvas->width * canvas->height;
+        }
         alpha = heif_image_handle_has_alpha_channel(primary) != 0;
         alphaKind = heif_image_handle_is_premultiplied_alpha(primary) != 0 ? TAlpha::premultiplied : TAlpha::straight;
         row.resize(static_cast<size_t>(width) * gfx::Bitmap::kBytesPerPixel);
