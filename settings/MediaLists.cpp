@@ -149,8 +149,12 @@ void ExpandShortcutFolder(std::string_view folder, TStringList& list)
     TStringList names;
     ListFiles(folder, kShortcutMask, names, true);
     for (const std::string& name : names) {
-        const auto shortcut = platform::IniFile::Load(platform::ToNativePath(prefix + name));
-        std::string url = shortcut.ReadString("InternetShortcut", "URL", "");
+        std::string url;
+        try {
+            url = platform::IniFile::Load(platform::ToNativePath(prefix + name)).ReadString("InternetShortcut", "URL", "");
+        } catch (const platform::TFileReadError&) {
+            // A shortcut that is no file (a FIFO, a giant) names no address, like an empty one.
+        }
         if (!url.empty())
             list.push_back(std::move(url));
     }

@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/IniRegistry.h"
 #include "platform/InstanceLock.h"
+#include "platform/ini/IniFile.h"
 #include "platform/qt/QtCaptionRenderer.h"
 #include "platform/qt/QtCursorDisplay.h"
 #include "platform/qt/QtEndSignals.h"
@@ -172,8 +173,14 @@ int main(int argc, char** argv)
         ParseCommandLine(options.saverArgs,
                          [&] { return gui.Start() ? static_cast<TWindowHandle>(x11::ActiveWindow()) : 0; });
 
-    const platform::IniRegistry registry(platform::IniRegistry::DefaultStorePath());
-    LoadSettings({programPath, &registry, std::nullopt});
+    std::optional<platform::IniRegistry> registry;
+    try {
+        registry.emplace(platform::IniRegistry::DefaultStorePath());
+        LoadSettings({programPath, &*registry, std::nullopt});
+    } catch (const platform::TFileReadError& error) {
+        std::cerr << "imagesaver: " << error.what() << '\n';
+        return 1;
+    }
 
     if (!options.daemonWindow && SaverMode == smChangePassword) {
         if (ParentWindow != 0)
@@ -193,7 +200,7 @@ int main(int argc, char** argv)
         return RunDaemon(services, endSignals, *options.daemonWindow);
     switch (SaverMode) {
     case smRun:
-        return RunFullScreen(services, endSignals, registry);
+        return RunFullScreen(services, endSignals, *registry);
     case smPreview:
         return RunPreview(services, endSignals);
     case smDefault:

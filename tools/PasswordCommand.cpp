@@ -1,11 +1,13 @@
 #include "tools/PasswordCommand.h"
 
+#include "platform/ini/IniFile.h"
 #include "startup/DBusSessionLocker.h"
 #include "startup/SaverPassword.h"
 #include "tools/GuiApplication.h"
 
 #include <exception>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -44,7 +46,13 @@ int RunPasswordCommand(std::span<const std::string> args)
 {
     // The bus connections are made through the application's event dispatcher.
     EnsureGuiApplication();
-    platform::IniRegistry store(platform::IniRegistry::DefaultStorePath());
+    std::optional<platform::IniRegistry> store;
+    try {
+        store.emplace(platform::IniRegistry::DefaultStorePath());
+    } catch (const platform::TFileReadError& error) {
+        std::cerr << "imagesaver-tool: " << error.what() << '\n';
+        return 1;
+    }
     DBusSessionLocker locker;
-    return RunPasswordCommandOn(args, store, locker);
+    return RunPasswordCommandOn(args, *store, locker);
 }

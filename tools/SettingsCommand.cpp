@@ -1,6 +1,7 @@
 #include "tools/SettingsCommand.h"
 
 #include "platform/IniRegistry.h"
+#include "platform/ini/IniFile.h"
 #include "settings/Settings.h"
 #include "settings/SettingsDump.h"
 
@@ -36,9 +37,14 @@ int RunSettingsCommand(std::span<const std::string> args)
         std::cerr << "imagesaver-tool: " << *settingsPath << " is not a settings file (NAME.002)\n";
         return 2;
     }
-    const platform::IniRegistry registry(platform::IniRegistry::DefaultStorePath());
-    // The program's folder is the settings file's folder as given, like argv[0] of a started saver.
-    LoadSettings({*programPath, &registry, builderFolder});
+    try {
+        const platform::IniRegistry registry(platform::IniRegistry::DefaultStorePath());
+        // The program's folder is the settings file's folder as given, like argv[0] of a started saver.
+        LoadSettings({*programPath, &registry, builderFolder});
+    } catch (const platform::TFileReadError& error) {
+        std::cerr << "imagesaver-tool: " << error.what() << '\n';
+        return 1;
+    }
     DumpSettings(Settings, std::cout);
     return 0;
 }

@@ -1,11 +1,10 @@
 #include "platform/ini/IniFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -266,6 +265,87 @@ std::filesystem::path FollowLinks(const std::filesystem::path& path)
     return current;
 }
 
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    [[nodiscard]] int Get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+std::string Megabytes(int64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+TFileReadError ReadFailure(const std::string& path)
+{
+    const int error = errno;
+    return TFileReadError(path + " cannot be read: " + std::generic_category().message(error));
+}
+
+// What a path that is not a regular file names, in the words of a user's file manager.
+std::string KindOf(mode_t mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFDIR:
+        return "a folder";
+    case S_IFIFO:
+        return "a FIFO";
+    case S_IFSOCK:
+        return "a socket";
+    case S_IFCHR:
+    case S_IFBLK:
+        return "a device";
+    default:
+        return "a special file";
+    }
+}
+
+// The content of the regular file at `path`, which may hold at most `maxBytes`; empty when
+// nothing can be opened there, as for a missing file. The file is opened without waiting, so
+// that a FIFO with no writer is found out instead of blocking, and its kind is taken from the
+// opened descriptor, not from the path, so that nothing can be swapped in between.
+std::string ReadRegularFile(const std::string& path, int64_t maxBytes)
+{
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.Get() < 0)
+        return {};
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0)
+        throw ReadFailure(path);
+    if (!S_ISREG(info.st_mode))
+        throw TFileReadError(path + " is " + KindOf(info.st_mode) + ", not a regular file");
+    if (info.st_size > maxBytes)
+        throw TFileReadError(path + " is larger than " + Megabytes(maxBytes));
+    // A file may still grow while it is read: one byte more than the bound tells that it did.
+    std::string content(static_cast<size_t>(info.st_size) + 1, '\0');
+    size_t length = 0;
+    while (true) {
+        if (length == content.size()) {
+            if (static_cast<int64_t>(length) > maxBytes)
+                throw TFileReadError(path + " is larger than " + Megabytes(maxBytes));
+            content.resize(std::min<size_t>(content.size() * 2, static_cast<size_t>(maxBytes) + 1));
+        }
+        const ssize_t got = ::read(file.Get(), content.data() + length, content.size() - length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw ReadFailure(path);
+        if (got == 0)
+            break;
+        length += static_cast<size_t>(got);
+    }
+    content.resize(length);
+    return content;
+}
+
 } // namespace
 
 bool ParseProfileInteger(std::string_view text, int32_t& value)
@@ -305,11 +385,7 @@ IniFile::IniFile(std::string path, std::string_view bytes) : path_(std::move(pat
 
 IniFile IniFile::Load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    if (in)
-        content << in.rdbuf();
-    return IniFile(path, content.str());
+    return IniFile(path, ReadRegularFile(path, kMaxFileBytes));
 }
 
 void IniFile::Reindex()

@@ -3,12 +3,21 @@
 #include "platform/NameRules.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace platform {
+
+// Something other than a file that can be read as an INI file stands at its path: a folder, a
+// FIFO, a device, or a file larger than IniFile::kMaxFileBytes. The message names the path and
+// says which.
+class TFileReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // An INI file read and written by the rules of the Windows profile-string functions, because
 // the settings files come from a Windows tool and must round-trip through it:
@@ -25,13 +34,19 @@ public:
     static constexpr size_t kMaxStringLength = 2047;
     // Size of the buffer through which the key names of a section are delivered.
     static constexpr size_t kKeyNameBufferSize = 16384;
+    // The largest file Load reads. No show's settings come near it (a list of a hundred thousand
+    // pictures is a few megabytes), and it keeps a file that never ends from filling memory.
+    static constexpr int64_t kMaxFileBytes = int64_t{64} << 20;
 
     IniFile() = default;
     // Parses `bytes` as the content of the file at `path`; Save writes back there.
     IniFile(std::string path, std::string_view bytes);
 
     // Reads the file at `path`. A missing or unreadable file gives an empty document, as the
-    // profile functions treat it: every read returns its default.
+    // profile functions treat it: every read returns its default. Only a regular file is read
+    // (symbolic links followed), and only up to kMaxFileBytes: anything else there throws
+    // TFileReadError at once, so that a FIFO, a device or a giant file can neither block the
+    // reader nor exhaust memory.
     [[nodiscard]] static IniFile Load(const std::string& path);
 
     [[nodiscard]] const std::string& Path() const { return path_; }

@@ -18,6 +18,15 @@ QByteArray FormatName(std::string_view extension)
     return QByteArray(extension.data(), static_cast<qsizetype>(extension.size())).toLower();
 }
 
+// Only the formats the saver promises. Qt's image plugins for other formats are left alone:
+// some cannot be bounded at all (an animation whose header declares a small picture and whose
+// frames are giant ones takes what memory it likes), and a show has no need of them.
+bool IsReadFormat(const QByteArray& format)
+{
+    static const QByteArrayList formats = {"bmp", "dib", "ico", "png", "jpg", "jpeg", "gif", "webp", "tif", "tiff"};
+    return formats.contains(format) && QImageReader::supportedImageFormats().contains(format);
+}
+
 // Qt refuses on its own to allocate more than a set number of megabytes for one picture; that
 // catches the formats whose header does not tell the size or the pixel format beforehand.
 int AllocationLimitMegabytes(const PictureLimits& limits)
@@ -99,7 +108,7 @@ gfx::Bitmap QtPictureLoader::Load(const PictureSource& source, std::string_view 
                                   gfx::ColorRef background, const PictureLimits& limits) const
 {
     const QByteArray format = FormatName(extension);
-    if (!QImageReader::supportedImageFormats().contains(format))
+    if (!IsReadFormat(format))
         throw TPictureError("unknown picture format \"" + format.toStdString() + "\"");
     QBuffer memory;
     QImageReader reader;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A show folder "show/" with the program "Show", a pictures folder "pics/" and the building
@@ -112,6 +114,8 @@ TEST_F(MediaListsTest, OnlyPictureAndWebFoldersExpand)
     folder.Write("links/one.url", "[InternetShortcut]\r\nURL=http://example.org/\r\n");
     folder.Write("links/Two.URL", "[InternetShortcut]\r\nURL=http://example.org/\r\n");
     folder.Write("links/empty.url", "[InternetShortcut]\r\n");
+    // A FIFO is no shortcut: reading it would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo((folder.Path() / "links/pipe.url").c_str(), 0600), 0);
     const std::string links = folder.Prefix() + "links/";
     Load("[Music]\n" + pics + "=1\n[Web]\n" + links + "=1\nhttp://example.com/=1\n[Video]\n" + links + "=1\n");
     EXPECT_EQ(Settings.Music, TStringList{pics});

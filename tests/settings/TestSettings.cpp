@@ -5,6 +5,7 @@
 #include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
@@ -284,4 +285,44 @@ TEST_F(SettingsTest, WriteSettingsFailsOnAReadOnlyFileWithoutDamage)
     EXPECT_THROW(WriteSettings(), std::system_error);
     EXPECT_EQ(ReadFileBytes(SettingsFileName), original);
     EXPECT_EQ(SettingsFile.ReadString("Set", "RandomImage", ""), "1");
+}
+
+// Only a regular file is read as the settings file, and only up to a size no show reaches: a
+// FIFO would block start-up for good, a link to a device that never ends would fill memory.
+// Each is refused at once with the file's name and what it is.
+TEST_F(SettingsTest, OnlyARegularFileWithinTheBoundIsRead)
+{
+    const std::filesystem::path file = folder.Path() / "Show.002";
+    const auto sparseFile = [&](int64_t size) {
+        folder.Write("Show.002", "");
+        std::filesystem::resize_file(file, static_cast<uintmax_t>(size));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* says; // nullptr: read as a file of defaults
+    } cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "is a FIFO, not a regular file"},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file); }, "is a device"},
+        {"folder", [&] { std::filesystem::create_directory(file); }, "is a folder"},
+        {"sparse file over the bound", [&] { sparseFile(platform::IniFile::kMaxFileBytes + 1); }, "is larger than 64 MB"},
+        {"sparse file at the bound", [&] { sparseFile(platform::IniFile::kMaxFileBytes); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file);
+        c.make();
+        if (c.says == nullptr) {
+            LoadShow("");
+            EXPECT_EQ(Dump(), ExpectedDefaults(folder.Prefix()));
+            continue;
+        }
+        try {
+            LoadShow("");
+            ADD_FAILURE() << "read";
+        } catch (const platform::TFileReadError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(file.string(), 0), 0u) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+        }
+    }
 }

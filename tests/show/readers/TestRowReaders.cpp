@@ -43,7 +43,7 @@ TEST(RowReaders, MalformedAndOversizedFilesAreRefused)
     for (const char* name : {"truncated.png", "corrupt.png", "huge.png", "giant-within-limits.png", "truncated.webp",
                              "corrupt.webp", "huge.webp", "truncated.heic", "corrupt.heic", "huge.heic",
                              "truncated.avif", "corrupt.avif", "huge.avif", "truncated.tif", "corrupt.tif",
-                             "huge.tif"}) {
+                             "huge.tif", "huge-canvas.heic"}) {
         SCOPED_TRACE(name);
         EXPECT_THROW((void)ReadWhole(TestDataFile(std::string("malformed/") + name)), platform::TPictureError);
     }
@@ -86,7 +86,8 @@ TEST(RowReaders, AShrunkPictureIsTheAverageOfItsRows)
 
 TEST(RowReaders, FilesAndTheirBytesInMemoryReadAlike)
 {
-    for (const char* name : {"pictures/rgba.png", "pictures/rgba.webp", "pictures/blocks.avif", "pictures/tiles.tif"}) {
+    for (const char* name : {"pictures/rgba.png", "pictures/rgba.webp", "pictures/blocks.heic", "pictures/blocks.avif",
+                             "pictures/tiles.tif"}) {
         SCOPED_TRACE(name);
         const std::filesystem::path file = TestDataFile(name);
         const std::vector<uint8_t> bytes = ReadBytes(file);
