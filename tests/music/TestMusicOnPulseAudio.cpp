@@ -1,0 +1,177 @@
+// The music against a real sound server: a private PulseAudio whose null sink is recorded, and
+// which a test may stall as a sound device that stops answering.
+
+#include "music/MPEGPlay.h"
+
+#include "platform/FakeClock.h"
+#include "platform/FakeTimers.h"
+#include "tests/PulseServer.h"
+#include "tests/SoundFiles.h"
+#include "tests/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <future>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int MillisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+// The index of the first and one past the last sample frame louder than silence; both 0 when
+// there is none.
+std::pair<size_t, size_t> SoundingFrames(const std::vector<int16_t>& samples)
+{
+    constexpr int kLoud = 1000;
+    const auto loud = [](int16_t sample) { return std::abs(static_cast<int>(sample)) > kLoud; };
+    const auto first = std::ranges::find_if(samples, loud);
+    if (first == samples.end())
+        return {0, 0};
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
+    const auto channels = static_cast<size_t>(PulseServer::kChannels);
+    return {static_cast<size_t>(first - samples.begin()) / channels,
+            static_cast<size_t>(samples.rend() - last) / channels + 1};
+}
+
+// Set in the copy of the test program that plays on the server the test stalls; its value is the
+// file that the copy reports into. The copy finds the server through PULSE_SERVER.
+constexpr const char* kStallReportVariable = "IMAGESAVER_TEST_STALL_REPORT";
+
+class MusicOnPulseAudioTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        tone_ = MakeToneFile(folder_.Path(), "tone.mp3", 3.0);
+        if (std::getenv(kStallReportVariable) != nullptr)
+            return;
+        server_.emplace(folder_.Path() / "pulse");
+        if (!server_->Running())
+            GTEST_SKIP() << "no PulseAudio server came up: is pulseaudio installed?";
+        // The sound libraries read it when they first connect.
+        ::setenv("PULSE_SERVER", server_->Address().c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("PULSE_SERVER"); }
+
+    // An MPEG player as the playlist sets one up, on the decoder library of the build.
+    std::unique_ptr<TMPEGPlayer> MakeMpegPlayer()
+    {
+        auto player = std::make_unique<TMPEGPlayer>(timers_);
+        player->PathToDLL = MPEGDLL_FOLDER;
+        player->SetOutputDevice(TOutputDevice::wavemapper);
+        player->Init();
+        return player;
+    }
+
+    TempFolder folder_;
+    std::optional<PulseServer> server_;
+    platform::FakeClock clock_;
+    platform::FakeTimerService timers_{clock_};
+    std::string tone_;
+};
+
+// Stopping drops what the server still holds for the track: the recording falls silent within
+// 50 ms of the stop. The stop's place in the recording is how far the recording had got when the
+// stop was asked for; the recorder lags the sink a little, which only makes the check stricter.
+TEST_F(MusicOnPulseAudioTest, StopSilencesTheTrackAtOnce)
+{
+    auto player = MakeMpegPlayer();
+    player->SetStreamName(tone_);
+    player->Open();
+    server_->StartRecording();
+    player->Play();
+    std::this_thread::sleep_for(800ms);
+    const size_t stoppedAt = server_->RecordedFrames();
+    player->Stop();
+    player->Close();
+    std::this_thread::sleep_for(500ms);
+    const auto [first, end] = SoundingFrames(server_->StopRecording());
+    ASSERT_LT(first, stoppedAt) << "nothing was heard before the stop";
+    const int afterStopMs = (static_cast<int>(end) - static_cast<int>(stoppedAt)) * 1000 / PulseServer::kRate;
+    RecordProperty("sound_after_stop_ms", afterStopMs);
+    std::cout << "the sound went on for " << afterStopMs << " ms after the stop\n";
+    EXPECT_LE(afterStopMs, 50) << "the track played on after its stop";
+}
+
+// A server that stops answering while a track plays holds neither the stop nor the closing of
+// the track, nor the end of the process: a thread stuck in the server is left to the process's
+// exit. The player runs in a fresh copy of the test program (a sound library that has seen a
+// fork does not connect again), which the test kills should it hang; the copy stalls the server
+// itself, and reports how long the stop and close took.
+TEST_F(MusicOnPulseAudioTest, AStalledServerHoldsNeitherTheStopNorTheExit)
+{
+    if (const char* report = std::getenv(kStallReportVariable); report != nullptr) {
+        auto player = MakeMpegPlayer();
+        player->SetStreamName(tone_);
+        player->Open();
+        player->Play();
+        std::this_thread::sleep_for(300ms);
+        ::kill(std::stoi(std::getenv("IMAGESAVER_TEST_STALL_SERVER")), SIGSTOP);
+        // Long enough for the playing thread to fill what the server took and block in a write.
+        std::this_thread::sleep_for(500ms);
+        const auto stopping = std::chrono::steady_clock::now();
+        if (player->GetPlayerMode() == 3) {
+            player->Stop();
+            player->Close();
+        }
+        std::ofstream(report) << MillisecondsSince(stopping);
+        std::exit(0);
+    }
+    const std::string report = (folder_.Path() / "stop-ms").string();
+    std::vector<std::string> arguments = {"/proc/self/exe",
+                                          "--gtest_filter=MusicOnPulseAudioTest.AStalledServerHoldsNeitherTheStopNorTheExit"};
+    std::vector<std::string> environment = {std::string(kStallReportVariable) + "=" + report,
+                                            "IMAGESAVER_TEST_STALL_SERVER=" + std::to_string(server_->Id()),
+                                            "PULSE_SERVER=" + server_->Address(), "HOME=" + folder_.Path().string()};
+    const auto pointers = [](std::vector<std::string>& strings) {
+        std::vector<char*> result;
+        for (std::string& text : strings)
+            result.push_back(text.data());
+        result.push_back(nullptr);
+        return result;
+    };
+    std::vector<char*> argv = pointers(arguments);
+    std::vector<char*> envp = pointers(environment);
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0 && MillisecondsSince(start) < 15000)
+        std::this_thread::sleep_for(5ms);
+    const int exitedAfterMs = MillisecondsSince(start);
+    server_->Resume();
+    if (waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the player hangs on the stalled server";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "the copy died of signal " << WTERMSIG(status);
+    int stopMs = -1;
+    std::ifstream(report) >> stopMs;
+    ASSERT_GE(stopMs, 0) << "no report";
+    RecordProperty("stop_ms", stopMs);
+    RecordProperty("exited_after_ms", exitedAfterMs);
+    std::cout << "stopped and closed in " << stopMs << " ms; the copy ended " << exitedAfterMs
+              << " ms after it started\n";
+    // Goals: 250 ms for the stop, 2 s for the process. The checks leave a slow machine room: the
+    // copy plays for 800 ms before it stops, and starting it takes a while.
+    EXPECT_LT(stopMs, 1000);
+    EXPECT_LT(exitedAfterMs, 800 + 2000 + 2000);
+}
+
+} // namespace
