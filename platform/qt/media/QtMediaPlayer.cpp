@@ -43,6 +43,7 @@ public:
     }
 
     [[nodiscard]] bool IsPlaying() const override { return playing_; }
+    [[nodiscard]] bool PlayedSound() const override { return playedSound_; }
 
     void Stop() override
     {
@@ -66,6 +67,8 @@ private:
         if (!playing_)
             return;
         playing_ = false;
+        // A file without samples has no duration, and its end comes at once.
+        playedSound_ = player_.duration() > 0;
         if (notify)
             QMetaObject::invokeMethod(&context_, [this] { Notify(); }, Qt::QueuedConnection);
         else
@@ -84,6 +87,7 @@ private:
     // that nothing reaches a half-destroyed player.
     QObject context_;
     bool playing_ = false;
+    bool playedSound_ = false;
 };
 
 } // namespace
