@@ -2,14 +2,21 @@
 // which a test may stall as a sound device that stops answering.
 
 #include "music/MPEGPlay.h"
+#include "music/MusicPlaylist.h"
 
 #include "platform/FakeClock.h"
 #include "platform/FakeTimers.h"
+#include "platform/qt/QtTimer.h"
+#include "platform/qt/media/QtMediaPlayer.h"
+#include "settings/Settings.h"
 #include "tests/PulseServer.h"
 #include "tests/SoundFiles.h"
 #include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +34,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+int argc = 1;
+char programName[] = "music_on_pulse_audio_test";
+char* argv[] = {programName, nullptr};
 
 int MillisecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -108,70 +119,112 @@ TEST_F(MusicOnPulseAudioTest, StopSilencesTheTrackAtOnce)
     EXPECT_LE(afterStopMs, 50) << "the track played on after its stop";
 }
 
+// The player that the copy of the test program plays on the server the test stalls: "mpeg" or
+// "qt".
+constexpr const char* kStallPlayerVariable = "IMAGESAVER_TEST_STALL_PLAYER";
+
+// In the copy: plays a track on the player named, stalls the server (whose process id is in
+// IMAGESAVER_TEST_STALL_SERVER) while it plays, then stops and closes the track as the playlist
+// does when the saver closes, and reports into `report` how long that took. Returning ends the
+// process, with a track still stuck in the server.
+void PlayAndStallInTheCopy(const std::string& report, const std::string& tone)
+{
+    const auto stall = [] {
+        ::kill(std::stoi(std::getenv("IMAGESAVER_TEST_STALL_SERVER")), SIGSTOP);
+        // Long enough for the player to fill what the server took and block in a write.
+        std::this_thread::sleep_for(500ms);
+    };
+    if (std::string(std::getenv(kStallPlayerVariable)) == "mpeg") {
+        platform::FakeClock clock;
+        platform::FakeTimerService timers(clock);
+        TMPEGPlayer player(timers);
+        player.PathToDLL = MPEGDLL_FOLDER;
+        player.Init();
+        player.SetStreamName(tone);
+        player.Open();
+        player.Play();
+        std::this_thread::sleep_for(300ms);
+        stall();
+        const auto stopping = std::chrono::steady_clock::now();
+        if (player.GetPlayerMode() == 3) {
+            player.Stop();
+            player.Close();
+        }
+        std::ofstream(report) << MillisecondsSince(stopping);
+        return;
+    }
+    QCoreApplication application(argc, argv);
+    platform::QtMediaPlayerService service;
+    std::unique_ptr<platform::MediaPlayer> player = service.CreateMediaPlayer();
+    player->Open(tone);
+    player->Play();
+    QTest::qWait(300);
+    stall();
+    const auto stopping = std::chrono::steady_clock::now();
+    player->Stop();
+    player->Close();
+    player.reset();
+    std::ofstream(report) << MillisecondsSince(stopping);
+}
+
 // A server that stops answering while a track plays holds neither the stop nor the closing of
-// the track, nor the end of the process: a thread stuck in the server is left to the process's
-// exit. The player runs in a fresh copy of the test program (a sound library that has seen a
-// fork does not connect again), which the test kills should it hang; the copy stalls the server
-// itself, and reports how long the stop and close took.
+// the track, nor the end of the process, on either player: a thread stuck in the server is left
+// to the process's exit. The player runs in a fresh copy of the test program (a sound library
+// that has seen a fork does not connect again), which the test kills should it hang.
 TEST_F(MusicOnPulseAudioTest, AStalledServerHoldsNeitherTheStopNorTheExit)
 {
     if (const char* report = std::getenv(kStallReportVariable); report != nullptr) {
-        auto player = MakeMpegPlayer();
-        player->SetStreamName(tone_);
-        player->Open();
-        player->Play();
-        std::this_thread::sleep_for(300ms);
-        ::kill(std::stoi(std::getenv("IMAGESAVER_TEST_STALL_SERVER")), SIGSTOP);
-        // Long enough for the playing thread to fill what the server took and block in a write.
-        std::this_thread::sleep_for(500ms);
-        const auto stopping = std::chrono::steady_clock::now();
-        if (player->GetPlayerMode() == 3) {
-            player->Stop();
-            player->Close();
-        }
-        std::ofstream(report) << MillisecondsSince(stopping);
+        PlayAndStallInTheCopy(report, std::string(std::getenv(kStallPlayerVariable)) == "mpeg"
+                                          ? tone_
+                                          : MakeToneFile(folder_.Path(), "tone.wav", 3.0));
         std::exit(0);
     }
-    const std::string report = (folder_.Path() / "stop-ms").string();
-    std::vector<std::string> arguments = {"/proc/self/exe",
-                                          "--gtest_filter=MusicOnPulseAudioTest.AStalledServerHoldsNeitherTheStopNorTheExit"};
-    std::vector<std::string> environment = {std::string(kStallReportVariable) + "=" + report,
-                                            "IMAGESAVER_TEST_STALL_SERVER=" + std::to_string(server_->Id()),
-                                            "PULSE_SERVER=" + server_->Address(), "HOME=" + folder_.Path().string()};
-    const auto pointers = [](std::vector<std::string>& strings) {
-        std::vector<char*> result;
-        for (std::string& text : strings)
-            result.push_back(text.data());
-        result.push_back(nullptr);
-        return result;
-    };
-    std::vector<char*> argv = pointers(arguments);
-    std::vector<char*> envp = pointers(environment);
-    pid_t child = -1;
-    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
-    const auto start = std::chrono::steady_clock::now();
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0 && MillisecondsSince(start) < 15000)
-        std::this_thread::sleep_for(5ms);
-    const int exitedAfterMs = MillisecondsSince(start);
-    server_->Resume();
-    if (waitpid(child, &status, WNOHANG) == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the player hangs on the stalled server";
+    for (const std::string playerName : {"mpeg", "qt"}) {
+        SCOPED_TRACE(playerName);
+        const std::string report = (folder_.Path() / ("stop-ms-" + playerName)).string();
+        std::vector<std::string> arguments = {
+            "/proc/self/exe", "--gtest_filter=MusicOnPulseAudioTest.AStalledServerHoldsNeitherTheStopNorTheExit"};
+        std::vector<std::string> environment = {std::string(kStallReportVariable) + "=" + report,
+                                                std::string(kStallPlayerVariable) + "=" + playerName,
+                                                "IMAGESAVER_TEST_STALL_SERVER=" + std::to_string(server_->Id()),
+                                                "PULSE_SERVER=" + server_->Address(),
+                                                "HOME=" + folder_.Path().string(), "QT_QPA_PLATFORM=offscreen"};
+        const auto pointers = [](std::vector<std::string>& strings) {
+            std::vector<char*> result;
+            for (std::string& text : strings)
+                result.push_back(text.data());
+            result.push_back(nullptr);
+            return result;
+        };
+        std::vector<char*> argv = pointers(arguments);
+        std::vector<char*> envp = pointers(environment);
+        pid_t child = -1;
+        ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+        const auto start = std::chrono::steady_clock::now();
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0 && MillisecondsSince(start) < 15000)
+            std::this_thread::sleep_for(5ms);
+        const int exitedAfterMs = MillisecondsSince(start);
+        server_->Resume();
+        if (waitpid(child, &status, WNOHANG) == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the player hangs on the stalled server";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status)) << "the copy died of signal " << WTERMSIG(status);
+        int stopMs = -1;
+        std::ifstream(report) >> stopMs;
+        EXPECT_GE(stopMs, 0) << "no report";
+        RecordProperty(playerName + "_stop_ms", stopMs);
+        RecordProperty(playerName + "_exited_after_ms", exitedAfterMs);
+        std::cout << playerName << ": stopped and closed in " << stopMs << " ms; the copy ended " << exitedAfterMs
+                  << " ms after it started\n";
+        // Goals: 250 ms for the stop, 2 s for the process. The checks leave a slow machine room:
+        // the copy plays for 800 ms before it stops, and starting it takes a while.
+        EXPECT_LT(stopMs, 1000);
+        EXPECT_LT(exitedAfterMs, 800 + 2000 + 2000);
     }
-    ASSERT_TRUE(WIFEXITED(status)) << "the copy died of signal " << WTERMSIG(status);
-    int stopMs = -1;
-    std::ifstream(report) >> stopMs;
-    ASSERT_GE(stopMs, 0) << "no report";
-    RecordProperty("stop_ms", stopMs);
-    RecordProperty("exited_after_ms", exitedAfterMs);
-    std::cout << "stopped and closed in " << stopMs << " ms; the copy ended " << exitedAfterMs
-              << " ms after it started\n";
-    // Goals: 250 ms for the stop, 2 s for the process. The checks leave a slow machine room: the
-    // copy plays for 800 ms before it stops, and starting it takes a while.
-    EXPECT_LT(stopMs, 1000);
-    EXPECT_LT(exitedAfterMs, 800 + 2000 + 2000);
 }
 
 } // namespace
