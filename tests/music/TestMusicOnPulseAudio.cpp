@@ -227,4 +227,37 @@ TEST_F(MusicOnPulseAudioTest, AStalledServerHoldsNeitherTheStopNorTheExit)
     }
 }
 
+// A WAV file of a header alone, which says it holds no samples: 16-bit stereo at 44.1 kHz.
+std::string EmptyWav()
+{
+    const auto le = [](uint32_t value, int bytes) {
+        std::string text;
+        for (int i = 0; i < bytes; ++i)
+            text += static_cast<char>((value >> (8 * i)) & 0xFF);
+        return text;
+    };
+    return "RIFF" + le(36, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(2, 2) + le(44100, 4) + le(44100 * 4, 4) +
+           le(4, 2) + le(16, 2) + "data" + le(0, 4);
+}
+
+// Such a file plays and ends at once on the server. Looped on its own, it plays once and the music
+// ends there, rather than restarting it as fast as its ends come.
+TEST_F(MusicOnPulseAudioTest, ALoopOfAnEmptyWavEndsQuietly)
+{
+    QCoreApplication application(argc, argv);
+    platform::QtTimerService timers;
+    platform::QtMediaPlayerService mediaPlayers;
+    TMusicPlaylist music(timers, mediaPlayers, MPEGDLL_FOLDER);
+    Settings = TSaverSetting{};
+    Settings.PlayMusic = true;
+    Settings.LoopMusic = true;
+    Settings.Music = {folder_.Write("empty.wav", EmptyWav())};
+    music.StartMusic();
+    ASSERT_NE(music.MediaPlayer, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return music.MusicSet.Current == -1; }, 10000)) << "the empty track loops on";
+    QTest::qWait(300);
+    EXPECT_EQ(music.MusicSet.Current, -1);
+    EXPECT_FALSE(music.MediaPlayer->IsPlaying());
+}
+
 } // namespace
