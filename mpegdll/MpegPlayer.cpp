@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
@@ -26,6 +27,10 @@ constexpr size_t kChunkBytes = 16384;
 // out a busy moment of the machine, little enough that positions and the end of a track keep
 // to real time on a sink that takes samples faster than it plays them.
 constexpr std::chrono::milliseconds kSoundLead{100};
+// How long a stop waits for the playing thread to close its output before it leaves it behind:
+// ample for a device that answers, short beside the quarter of a second in which a key must end
+// the show.
+constexpr std::chrono::milliseconds kStopWait{100};
 
 // Linux gives each thread its own nice value, 19 the weakest claim on the processor and -20 the
 // strongest. A Windows level between the named ones counts as the named one below it.

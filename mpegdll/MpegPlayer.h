@@ -5,7 +5,6 @@
 #include "mpegdll/MpegInput.h"
 #include "mpegdll/StreamInput.h"
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,9 +58,6 @@ public:
     [[nodiscard]] int32_t Layer();
     [[nodiscard]] int32_t PositionMs();
     [[nodiscard]] int32_t LengthMs();
-
-    // How long a stop waits for the playing thread before it leaves it behind.
-    static constexpr std::chrono::milliseconds kStopWait{100};
 
 private:
     struct Control;
