@@ -184,11 +184,16 @@ TEST_F(MusicOnPulseAudioTest, AStalledServerHoldsNeitherTheStopNorTheExit)
         const std::string report = (folder_.Path() / ("stop-ms-" + playerName)).string();
         std::vector<std::string> arguments = {
             "/proc/self/exe", "--gtest_filter=MusicOnPulseAudioTest.AStalledServerHoldsNeitherTheStopNorTheExit"};
+        // This program's environment (a sanitizer's options among it) with the copy's variables.
         std::vector<std::string> environment = {std::string(kStallReportVariable) + "=" + report,
                                                 std::string(kStallPlayerVariable) + "=" + playerName,
                                                 "IMAGESAVER_TEST_STALL_SERVER=" + std::to_string(server_->Id()),
-                                                "PULSE_SERVER=" + server_->Address(),
-                                                "HOME=" + folder_.Path().string(), "QT_QPA_PLATFORM=offscreen"};
+                                                "QT_QPA_PLATFORM=offscreen"};
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string entry = *variable;
+            if (!entry.starts_with("IMAGESAVER_TEST_STALL_") && !entry.starts_with("QT_QPA_PLATFORM="))
+                environment.push_back(entry);
+        }
         const auto pointers = [](std::vector<std::string>& strings) {
             std::vector<char*> result;
             for (std::string& text : strings)
@@ -200,11 +205,16 @@ TEST_F(MusicOnPulseAudioTest, AStalledServerHoldsNeitherTheStopNorTheExit)
         std::vector<char*> envp = pointers(environment);
         pid_t child = -1;
         ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+        // The exit is timed from the copy's report, written once the track is closed.
         const auto start = std::chrono::steady_clock::now();
+        std::optional<std::chrono::steady_clock::time_point> reported;
         int status = 0;
-        while (waitpid(child, &status, WNOHANG) == 0 && MillisecondsSince(start) < 15000)
+        while (waitpid(child, &status, WNOHANG) == 0 && MillisecondsSince(start) < 30000) {
+            if (!reported && std::filesystem::exists(report))
+                reported = std::chrono::steady_clock::now();
             std::this_thread::sleep_for(5ms);
-        const int exitedAfterMs = MillisecondsSince(start);
+        }
+        const int exitedAfterMs = reported ? MillisecondsSince(*reported) : -1;
         server_->Resume();
         if (waitpid(child, &status, WNOHANG) == 0) {
             kill(child, SIGKILL);
@@ -213,17 +223,18 @@ TEST_F(MusicOnPulseAudioTest, AStalledServerHoldsNeitherTheStopNorTheExit)
             continue;
         }
         EXPECT_TRUE(WIFEXITED(status)) << "the copy died of signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the copy failed";
         int stopMs = -1;
         std::ifstream(report) >> stopMs;
         EXPECT_GE(stopMs, 0) << "no report";
         RecordProperty(playerName + "_stop_ms", stopMs);
-        RecordProperty(playerName + "_exited_after_ms", exitedAfterMs);
+        RecordProperty(playerName + "_exit_ms", exitedAfterMs);
         std::cout << playerName << ": stopped and closed in " << stopMs << " ms; the copy ended " << exitedAfterMs
-                  << " ms after it started\n";
-        // Goals: 250 ms for the stop, 2 s for the process. The checks leave a slow machine room:
-        // the copy plays for 800 ms before it stops, and starting it takes a while.
+                  << " ms later\n";
+        // Goals: 250 ms for the stop, 2 s for the exit. The checks leave a slow machine room, and
+        // a sanitized build, whose leak check at the exit takes seconds, more.
         EXPECT_LT(stopMs, 1000);
-        EXPECT_LT(exitedAfterMs, 800 + 2000 + 2000);
+        EXPECT_LT(exitedAfterMs, 15000);
     }
 }
 
