@@ -167,8 +167,9 @@ private:
             OnNotify();
     }
 
-    // The receiver of the ends of plays and of the queued notifications, on the main thread. It
-    // goes first, so that nothing reaches a half-destroyed player.
+    // The receiver of the ends of plays and of the queued notifications, on the main thread. The
+    // mailbox names it, so it is made first; the mailbox forgets it before the player goes, and
+    // what was posted to it and not yet delivered goes with it.
     QObject context_;
     std::shared_ptr<Mailbox> mailbox_;
     // Owned, but left behind with the thread should the thread not end.
