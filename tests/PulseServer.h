@@ -63,6 +63,7 @@ public:
     // while nothing plays, so a sample's index tells its time.
     void StartRecording()
     {
+        std::filesystem::remove(Recording());
         recorder_ = Spawn({"parec", "--server=" + Address(), "--device=recorded.monitor", "--raw", "--format=s16le",
                            "--rate=" + std::to_string(kRate), "--channels=" + std::to_string(kChannels),
                            "--latency-msec=10"},
