@@ -83,11 +83,6 @@ void AudioOutput::Discard()
     RestartClock();
 }
 
-void AudioOutput::Drain()
-{
-    out123_drain(handle_.get());
-}
-
 AudioOutput::Clock::time_point AudioOutput::HeardAt(std::chrono::milliseconds lead) const
 {
     if (!toSound_ || format_.rate <= 0)

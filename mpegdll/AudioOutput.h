@@ -42,8 +42,6 @@ public:
     void Resume();
     // Forgets what the device still holds and has not played.
     void Discard();
-    // Waits until the device has played what it holds.
-    void Drain();
 
     // The moment at which the listener will have heard all but the last `lead` of what was
     // written, as real time runs: a writer that waits for it is never further ahead than that.

@@ -1,16 +1,19 @@
 // The C face of the library: the nineteen exports of mpegdll.h over one MpegPlayer. Every export
 // runs under one library-wide lock and records its outcome for LastError; no exception leaves
-// the library.
+// the library. A call from inside a stream callback takes no lock: it is refused at once, and its
+// outcome is kept for that thread alone.
 
 #include "mpegdll/mpegdll.h"
 
 #include "mpegdll/Failure.h"
 #include "mpegdll/MpegPlayer.h"
+#include "mpegdll/StreamInput.h"
 
 #include <mutex>
 #include <optional>
 
 using mpegdll::Failure;
+using mpegdll::InsideStreamCallback;
 using mpegdll::MpegPlayer;
 
 namespace {
@@ -29,10 +32,25 @@ Library& TheLibrary()
     return library;
 }
 
+// What LastError answers inside a stream callback: the outcome of the last call made from one on
+// this thread.
+thread_local int32_t callbackLastError = MPEGDLL_OK;
+
+// True, and the call's outcome recorded, when the calling thread is inside a stream callback.
+bool RefusedInsideCallback()
+{
+    if (!InsideStreamCallback())
+        return false;
+    callbackLastError = MPEGDLL_INCORRECT_MODE;
+    return true;
+}
+
 // Runs `request` on the player and records its outcome; `failed` is the result when it fails.
 template <typename Result, typename Request>
 Result Run(Result failed, Request request)
 {
+    if (RefusedInsideCallback())
+        return failed;
     Library& library = TheLibrary();
     const std::lock_guard lock(library.mutex);
     try {
@@ -64,6 +82,8 @@ extern "C" {
 
 uint8_t init(void)
 {
+    if (RefusedInsideCallback())
+        return 0;
     Library& library = TheLibrary();
     const std::lock_guard lock(library.mutex);
     try {
@@ -79,6 +99,8 @@ uint8_t init(void)
 
 void deinit(void)
 {
+    if (RefusedInsideCallback())
+        return;
     Library& library = TheLibrary();
     const std::lock_guard lock(library.mutex);
     library.player.reset();
@@ -180,6 +202,8 @@ void Seek(int32_t position)
 
 int32_t LastError(void)
 {
+    if (InsideStreamCallback())
+        return callbackLastError;
     Library& library = TheLibrary();
     const std::lock_guard lock(library.mutex);
     return library.lastError;

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <mpg123.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mpegdll {
 
@@ -52,13 +55,28 @@ MpegDecoder::MpegDecoder()
     AllowOnlySixteenBitSamples(handle_.get());
 }
 
-MpegDecoder::~MpegDecoder() = default;
+// The decoder reads the file through the descriptor until it is deleted.
+MpegDecoder::~MpegDecoder()
+{
+    handle_.reset();
+    if (fd_ >= 0)
+        close(fd_);
+}
 
+// Opened without waiting and checked before anything is read: a pipe would block the caller
+// until someone writes to it, and a device may never end.
 void MpegDecoder::OpenFile(const std::string& fileName)
 {
-    if (mpg123_open(handle_.get(), fileName.c_str()) != MPG123_OK)
+    fd_ = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0)
+        throw Failure(MPEGDLL_INPUT_ERROR, "cannot open the file");
+    struct stat status {};
+    if (fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode))
+        throw Failure(MPEGDLL_INPUT_ERROR, "not a regular file");
+    if (fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0 || mpg123_open_fd(handle_.get(), fd_) != MPG123_OK)
         throw Failure(MPEGDLL_INPUT_ERROR, "cannot open the file");
     ReadFormat();
+    LearnLength();
 }
 
 void MpegDecoder::OpenInput(MpegInput& input)
@@ -66,6 +84,7 @@ void MpegDecoder::OpenInput(MpegInput& input)
     input_ = &input;
     AttachInput();
     ReadFormat();
+    LearnLength();
 }
 
 void MpegDecoder::AttachInput()
@@ -91,6 +110,17 @@ void MpegDecoder::ReadFormat()
     if (mpg123_getformat(handle_.get(), &rate, &channels, &encoding) != MPG123_OK)
         throw Failure(MPEGDLL_INPUT_ERROR, "no MPEG audio in the input");
     format_ = AudioFormat{rate, channels};
+}
+
+// A track that does not record its length (a VBR file without its Xing frame) would have it
+// guessed from its first frame's bit rate, which may be far off, and positions and seeks with it.
+// libmpg123 cannot tell whether it found such a record, so a seekable track is always read
+// through once for its frames, which it reads without decoding them.
+void MpegDecoder::LearnLength()
+{
+    // Without the scan the guess stays, which is no reason to refuse a track that plays.
+    if (Seekable())
+        (void)mpg123_scan(handle_.get());
 }
 
 int MpegDecoder::Bitrate() const
@@ -160,6 +190,7 @@ void MpegDecoder::Rewind()
         throw Failure(MPEGDLL_INPUT_NOT_SEEKABLE, "the input cannot go back to its start");
     AttachInput();
     ReadFormat();
+    LearnLength();
 }
 
 } // namespace mpegdll

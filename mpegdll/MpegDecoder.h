@@ -24,6 +24,8 @@ public:
     MpegDecoder(const MpegDecoder&) = delete;
     MpegDecoder& operator=(const MpegDecoder&) = delete;
 
+    // Only a regular file: anything else (a pipe, a device, a folder) is MPEGDLL_INPUT_ERROR at
+    // once. One file per decoder.
     void OpenFile(const std::string& fileName);
     // `input` must outlive the decoder.
     void OpenInput(MpegInput& input);
@@ -56,9 +58,11 @@ private:
 
     void AttachInput();
     void ReadFormat();
+    void LearnLength();
 
     std::unique_ptr<mpg123_handle_struct, HandleDeleter> handle_;
     MpegInput* input_ = nullptr;
+    int fd_ = -1; // the named file's, when one is open
     AudioFormat format_;
 };
 

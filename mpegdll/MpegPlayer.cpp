@@ -3,9 +3,15 @@
 #include "mpegdll/Failure.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <pthread.h>
+#include <span>
 #include <sys/resource.h>
+#include <sys/types.h>
 #include <unistd.h>
 #include <vector>
 
@@ -21,6 +27,10 @@ constexpr size_t kChunkBytes = 16384;
 // out a busy moment of the machine, little enough that positions and the end of a track keep
 // to real time on a sink that takes samples faster than it plays them.
 constexpr std::chrono::milliseconds kSoundLead{100};
+// How long a stop waits for the playing thread to close its output before it leaves it behind:
+// ample for a device that answers, short beside the quarter of a second in which a key must end
+// the show.
+constexpr std::chrono::milliseconds kStopWait{100};
 
 // Linux gives each thread its own nice value, 19 the weakest claim on the processor and -20 the
 // strongest. A Windows level between the named ones counts as the named one below it.
@@ -55,6 +65,160 @@ void ApplyNiceValue(pid_t thread, int niceValue)
 
 } // namespace
 
+// What the player shares with its playing threads. Each thread holds it for as long as it runs,
+// so that one left behind in a stalled device still finds it when the device lets it go.
+struct MpegPlayer::Control {
+    std::mutex mutex;
+    std::condition_variable wake;
+    int32_t mode = MPEGDLL_MODE_CLOSED;
+    // The number of the playing thread that may go on; every other one has been told to stop.
+    uint64_t currentRun = 0;
+    // The highest number of a playing thread that has done with the device.
+    uint64_t finishedRun = 0;
+    bool discardRequested = false;
+    std::atomic<int> niceValue = 0;
+    std::atomic<pid_t> playingThreadId = 0;
+};
+
+// One run of the playing thread: plays until the end, a failure or a stop. It decodes only under
+// the control block's lock and only while it has not been told to stop, so the player may close
+// the decoder as soon as it has told it.
+class MpegPlayer::PlayingThread {
+public:
+    PlayingThread(std::shared_ptr<Control> control, uint64_t run, std::unique_ptr<AudioOutput> output,
+                  AudioFormat format, MpegDecoder& decoder, int64_t endMs, uint8_t* ended)
+        : control_(std::move(control)), run_(run), output_(std::move(output)), format_(format), decoder_(decoder),
+          endMs_(endMs), ended_(ended)
+    {
+    }
+
+    // Only at the end, once the output is closed and a PCM file complete, does it write the end
+    // byte. After a stop it drops what the device still holds rather than let it play out.
+    void Run()
+    {
+        const pid_t self = gettid();
+        control_->playingThreadId = self;
+        ApplyNiceValue(self, control_->niceValue);
+        bool stopped = false;
+        try {
+            stopped = !PlayChunks() || !WaitUntilHeard();
+        } catch (const std::exception&) {
+            // An output that fails halfway ends the track as its end would: the caller moves on.
+        }
+        if (stopped)
+            output_->Discard();
+        output_.reset();
+        pid_t expected = self;
+        control_->playingThreadId.compare_exchange_strong(expected, 0);
+        {
+            const std::lock_guard lock(control_->mutex);
+            control_->finishedRun = std::max(control_->finishedRun, run_);
+            if (!stopped && !Stopped()) {
+                control_->mode = MPEGDLL_MODE_STOPPED;
+                if (ended_ != nullptr)
+                    std::atomic_ref<uint8_t>(*ended_).store(1, std::memory_order_release);
+            }
+        }
+        control_->wake.notify_all();
+    }
+
+private:
+    // Called with the control block's lock held.
+    [[nodiscard]] bool Stopped() const { return control_->currentRun != run_; }
+
+    // False when a stop was asked for.
+    bool PlayChunks()
+    {
+        std::vector<uint8_t> buffer(kChunkBytes);
+        std::unique_lock lock(control_->mutex);
+        for (;;) {
+            if (!WaitForListener(lock, kSoundLead))
+                return false;
+            AudioFormat chunkFormat;
+            const size_t bytes = DecodeChunk(buffer, chunkFormat);
+            lock.unlock();
+            if (bytes == 0)
+                return true;
+            if (chunkFormat != format_) {
+                output_->Start(chunkFormat);
+                format_ = chunkFormat;
+            }
+            if (!output_->Write({buffer.data(), bytes}))
+                return true;
+            lock.lock();
+        }
+    }
+
+    // Waits by the clock rather than by draining the device, so that a stop cuts it short; what
+    // little the device still holds when the time is up plays out as the output closes. False
+    // when a stop was asked for.
+    bool WaitUntilHeard()
+    {
+        std::unique_lock lock(control_->mutex);
+        return WaitForListener(lock, std::chrono::milliseconds(0));
+    }
+
+    // Waits while the track is paused and while the sound is more than `lead` ahead of the
+    // listener, and takes up a seek's discard on the way. False when a stop was asked for.
+    bool WaitForListener(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds lead)
+    {
+        for (;;) {
+            if (!WaitWhilePaused(lock))
+                return false;
+            if (control_->discardRequested) {
+                control_->discardRequested = false;
+                output_->Discard();
+            }
+            const AudioOutput::Clock::time_point heardAt = output_->HeardAt(lead);
+            if (AudioOutput::Clock::now() >= heardAt)
+                return true;
+            // A request wakes the wait early; the next round takes it up and waits on if need be.
+            control_->wake.wait_until(lock, heardAt, [this] {
+                return Stopped() || control_->discardRequested || control_->mode == MPEGDLL_MODE_PAUSED;
+            });
+        }
+    }
+
+    // False when a stop was asked for.
+    bool WaitWhilePaused(std::unique_lock<std::mutex>& lock)
+    {
+        if (control_->mode == MPEGDLL_MODE_PAUSED && !Stopped()) {
+            output_->Pause();
+            control_->wake.wait(lock, [this] { return control_->mode != MPEGDLL_MODE_PAUSED || Stopped(); });
+            output_->Resume();
+        }
+        return !Stopped();
+    }
+
+    // The next samples up to the end position; called with the lock held.
+    size_t DecodeChunk(std::span<uint8_t> buffer, AudioFormat& format)
+    {
+        size_t bytes = decoder_.Decode(buffer);
+        format = decoder_.Format();
+        if (endMs_ == 0 || bytes == 0)
+            return bytes;
+        const auto frameBytes = static_cast<int64_t>(format.FrameBytes());
+        const int64_t endFrame = format.Frames(endMs_);
+        const int64_t after = decoder_.Position();
+        const int64_t before = after - static_cast<int64_t>(bytes) / frameBytes;
+        if (before >= endFrame)
+            return 0;
+        if (after > endFrame)
+            bytes = static_cast<size_t>((endFrame - before) * frameBytes);
+        return bytes;
+    }
+
+    std::shared_ptr<Control> control_;
+    uint64_t run_;
+    std::unique_ptr<AudioOutput> output_;
+    AudioFormat format_;
+    MpegDecoder& decoder_;
+    int64_t endMs_;
+    uint8_t* ended_;
+};
+
+MpegPlayer::MpegPlayer() : control_(std::make_shared<Control>()) {}
+
 MpegPlayer::~MpegPlayer()
 {
     CloseTrack();
@@ -85,8 +249,8 @@ void MpegPlayer::Adopt(std::unique_ptr<MpegInput> input, std::unique_ptr<MpegDec
     input_ = std::move(input);
     decoder_ = std::move(decoder);
     played_ = false;
-    const std::lock_guard lock(mutex_);
-    mode_ = MPEGDLL_MODE_STOPPED;
+    const std::lock_guard lock(control_->mutex);
+    control_->mode = MPEGDLL_MODE_STOPPED;
 }
 
 void MpegPlayer::Close()
@@ -103,8 +267,8 @@ void MpegPlayer::CloseTrack()
     input_.reset();
     played_ = false;
     ended_ = nullptr;
-    const std::lock_guard lock(mutex_);
-    mode_ = MPEGDLL_MODE_CLOSED;
+    const std::lock_guard lock(control_->mutex);
+    control_->mode = MPEGDLL_MODE_CLOSED;
 }
 
 void MpegPlayer::SetOutput(int32_t device, const char* fileName)
@@ -119,9 +283,9 @@ void MpegPlayer::SetOutput(int32_t device, const char* fileName)
 
 void MpegPlayer::SetPriority(int32_t windowsLevel)
 {
-    niceValue_ = NiceValueFor(windowsLevel);
-    if (const pid_t thread = playingThreadId_; thread != 0)
-        ApplyNiceValue(thread, niceValue_);
+    control_->niceValue = NiceValueFor(windowsLevel);
+    if (const pid_t thread = control_->playingThreadId; thread != 0)
+        ApplyNiceValue(thread, control_->niceValue);
 }
 
 void MpegPlayer::Play(int32_t startMs, int32_t endMs, uint8_t* ended)
@@ -150,12 +314,12 @@ void MpegPlayer::Restart()
 void MpegPlayer::Pause(bool resume)
 {
     {
-        const std::lock_guard lock(mutex_);
-        if (mode_ != MPEGDLL_MODE_PLAYING && mode_ != MPEGDLL_MODE_PAUSED)
+        const std::lock_guard lock(control_->mutex);
+        if (control_->mode != MPEGDLL_MODE_PLAYING && control_->mode != MPEGDLL_MODE_PAUSED)
             ThrowIncorrectMode();
-        mode_ = resume ? MPEGDLL_MODE_PLAYING : MPEGDLL_MODE_PAUSED;
+        control_->mode = resume ? MPEGDLL_MODE_PLAYING : MPEGDLL_MODE_PAUSED;
     }
-    wake_.notify_all();
+    control_->wake.notify_all();
 }
 
 // A stopped track may be stopped again: its end races with the caller's request.
@@ -167,11 +331,11 @@ void MpegPlayer::Stop()
 
 void MpegPlayer::Seek(int32_t positionMs)
 {
-    const std::lock_guard lock(mutex_);
-    if (mode_ == MPEGDLL_MODE_CLOSED)
+    const std::lock_guard lock(control_->mutex);
+    if (control_->mode == MPEGDLL_MODE_CLOSED)
         ThrowIncorrectMode();
     decoder_->SeekTo(decoder_->Format().Frames(positionMs));
-    discardRequested_ = mode_ != MPEGDLL_MODE_STOPPED;
+    control_->discardRequested = control_->mode != MPEGDLL_MODE_STOPPED;
 }
 
 void MpegPlayer::ResetMode()
@@ -183,8 +347,8 @@ void MpegPlayer::ResetMode()
 
 int32_t MpegPlayer::Mode()
 {
-    const std::lock_guard lock(mutex_);
-    return mode_;
+    const std::lock_guard lock(control_->mutex);
+    return control_->mode;
 }
 
 int32_t MpegPlayer::Frequency()
@@ -215,8 +379,8 @@ int32_t MpegPlayer::LengthMs()
 template <typename Read>
 int32_t MpegPlayer::Query(Read read)
 {
-    const std::lock_guard lock(mutex_);
-    if (mode_ == MPEGDLL_MODE_CLOSED)
+    const std::lock_guard lock(control_->mutex);
+    if (control_->mode == MPEGDLL_MODE_CLOSED)
         ThrowIncorrectMode();
     const int64_t value = read(*decoder_);
     return static_cast<int32_t>(
@@ -245,137 +409,40 @@ void MpegPlayer::StartPlaying()
     const AudioFormat format = decoder_->Format();
     auto output = std::make_unique<AudioOutput>(target_);
     output->Start(format);
+    uint64_t run = 0;
     {
-        const std::lock_guard lock(mutex_);
-        mode_ = MPEGDLL_MODE_PLAYING;
-        stopRequested_ = false;
-        discardRequested_ = false;
+        const std::lock_guard lock(control_->mutex);
+        control_->mode = MPEGDLL_MODE_PLAYING;
+        control_->discardRequested = false;
+        run = ++control_->currentRun;
     }
     thread_ = std::thread(
-        [this, format](std::unique_ptr<AudioOutput> threadOutput) { PlayToEnd(std::move(threadOutput), format); },
-        std::move(output));
+        [playing = std::make_shared<PlayingThread>(control_, run, std::move(output), format, *decoder_, endMs_,
+                                                   ended_)] { playing->Run(); });
+    threadRun_ = run;
     // Named here rather than by the thread itself, so that it bears its name once Play returns.
     pthread_setname_np(thread_.native_handle(), kThreadName);
 }
 
+// Tells the playing thread to stop and waits a little for it to close its output. One that is
+// still held by the device after that is left behind: it ends by itself once the device lets it
+// go, or with the process.
 void MpegPlayer::StopPlaying()
 {
-    {
-        const std::lock_guard lock(mutex_);
-        stopRequested_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
-    const std::lock_guard lock(mutex_);
-    stopRequested_ = false;
-    if (mode_ != MPEGDLL_MODE_CLOSED)
-        mode_ = MPEGDLL_MODE_STOPPED;
-}
-
-// The playing thread: plays until the end, a failure or a stop. Only at the end, once the
-// output is closed and a PCM file complete, does it write the end byte.
-void MpegPlayer::PlayToEnd(std::unique_ptr<AudioOutput> output, AudioFormat format)
-{
-    playingThreadId_ = gettid();
-    ApplyNiceValue(playingThreadId_, niceValue_);
-    bool stopped = false;
-    try {
-        stopped = !PlayChunks(*output, format) || !WaitUntilHeard(*output);
-    } catch (const std::exception&) {
-        // An output that fails halfway ends the track as its end would: the caller moves on.
-    }
-    output.reset();
-    playingThreadId_ = 0;
-    {
-        const std::lock_guard lock(mutex_);
-        if (stopped || stopRequested_)
-            return;
-        mode_ = MPEGDLL_MODE_STOPPED;
-    }
-    if (ended_ != nullptr)
-        std::atomic_ref<uint8_t>(*ended_).store(1, std::memory_order_release);
-}
-
-// False when a stop was asked for.
-bool MpegPlayer::PlayChunks(AudioOutput& output, AudioFormat format)
-{
-    std::vector<uint8_t> buffer(kChunkBytes);
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        if (!WaitForListener(lock, output, kSoundLead))
-            return false;
-        AudioFormat chunkFormat;
-        const size_t bytes = DecodeChunk(buffer, chunkFormat);
-        lock.unlock();
-        if (bytes == 0)
-            return true;
-        if (chunkFormat != format) {
-            output.Start(chunkFormat);
-            format = chunkFormat;
+    std::unique_lock lock(control_->mutex);
+    ++control_->currentRun;
+    control_->wake.notify_all();
+    if (thread_.joinable()) {
+        if (control_->wake.wait_for(lock, kStopWait, [this] { return control_->finishedRun >= threadRun_; })) {
+            lock.unlock();
+            thread_.join();
+            lock.lock();
+        } else {
+            thread_.detach();
         }
-        if (!output.Write({buffer.data(), bytes}))
-            return true;
-        lock.lock();
     }
-}
-
-// False when a stop was asked for.
-bool MpegPlayer::WaitUntilHeard(AudioOutput& output)
-{
-    output.Drain();
-    std::unique_lock lock(mutex_);
-    return WaitForListener(lock, output, std::chrono::milliseconds(0));
-}
-
-// Waits while the track is paused and while the sound is more than `lead` ahead of the listener,
-// and takes up a seek's discard on the way. False when a stop was asked for.
-bool MpegPlayer::WaitForListener(std::unique_lock<std::mutex>& lock, AudioOutput& output,
-                                 std::chrono::milliseconds lead)
-{
-    for (;;) {
-        if (!WaitWhilePaused(lock, output))
-            return false;
-        if (discardRequested_) {
-            discardRequested_ = false;
-            output.Discard();
-        }
-        const AudioOutput::Clock::time_point heardAt = output.HeardAt(lead);
-        if (AudioOutput::Clock::now() >= heardAt)
-            return true;
-        // A request wakes the wait early; the next round takes it up and waits on if need be.
-        wake_.wait_until(lock, heardAt,
-                         [this] { return stopRequested_ || discardRequested_ || mode_ == MPEGDLL_MODE_PAUSED; });
-    }
-}
-
-// False when a stop was asked for.
-bool MpegPlayer::WaitWhilePaused(std::unique_lock<std::mutex>& lock, AudioOutput& output)
-{
-    if (mode_ == MPEGDLL_MODE_PAUSED && !stopRequested_) {
-        output.Pause();
-        wake_.wait(lock, [this] { return mode_ != MPEGDLL_MODE_PAUSED || stopRequested_; });
-        output.Resume();
-    }
-    return !stopRequested_;
-}
-
-// The next samples up to the end position; called with mutex_ held.
-size_t MpegPlayer::DecodeChunk(std::span<uint8_t> buffer, AudioFormat& format)
-{
-    size_t bytes = decoder_->Decode(buffer);
-    format = decoder_->Format();
-    if (endMs_ == 0 || bytes == 0)
-        return bytes;
-    const auto frameBytes = static_cast<int64_t>(format.FrameBytes());
-    const int64_t endFrame = format.Frames(endMs_);
-    const int64_t after = decoder_->Position();
-    const int64_t before = after - static_cast<int64_t>(bytes) / frameBytes;
-    if (before >= endFrame)
-        return 0;
-    if (after > endFrame)
-        bytes = static_cast<size_t>((endFrame - before) * frameBytes);
-    return bytes;
+    if (control_->mode != MPEGDLL_MODE_CLOSED)
+        control_->mode = MPEGDLL_MODE_STOPPED;
 }
 
 } // namespace mpegdll

@@ -5,15 +5,9 @@
 #include "mpegdll/MpegInput.h"
 #include "mpegdll/StreamInput.h"
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <span>
 #include <string>
-#include <sys/types.h>
 #include <thread>
 
 namespace mpegdll {
@@ -24,10 +18,15 @@ namespace mpegdll {
 // paused. Requests come from one thread at a time; a request that does not fit the mode throws
 // Failure(MPEGDLL_INCORRECT_MODE), other failures throw their own codes. Positions and lengths
 // are in milliseconds.
+//
+// Stopping drops what the sound device still holds, and never waits on the device for longer
+// than a short bound: a playing thread that a stalled sound server holds inside a write is told
+// to stop and left to end by itself, or with the process. It shares with the player only a
+// control block that it keeps alive, and touches nothing of the player's once told to stop.
 class MpegPlayer {
 public:
-    MpegPlayer() = default;
-    // Stops playing and closes the track, so that no thread outlives the player.
+    MpegPlayer();
+    // Stops playing and closes the track; a playing thread stuck in the device is left behind.
     ~MpegPlayer();
     MpegPlayer(const MpegPlayer&) = delete;
     MpegPlayer& operator=(const MpegPlayer&) = delete;
@@ -61,6 +60,9 @@ public:
     [[nodiscard]] int32_t LengthMs();
 
 private:
+    struct Control;
+    class PlayingThread;
+
     void Adopt(std::unique_ptr<MpegInput> input, std::unique_ptr<MpegDecoder> decoder);
     void CloseTrack();
     void RequireOpen();
@@ -69,15 +71,9 @@ private:
     void MoveToStart();
     void StartPlaying();
     void StopPlaying();
-    void PlayToEnd(std::unique_ptr<AudioOutput> output, AudioFormat format);
-    bool PlayChunks(AudioOutput& output, AudioFormat format);
-    bool WaitUntilHeard(AudioOutput& output);
-    bool WaitForListener(std::unique_lock<std::mutex>& lock, AudioOutput& output, std::chrono::milliseconds lead);
-    bool WaitWhilePaused(std::unique_lock<std::mutex>& lock, AudioOutput& output);
-    size_t DecodeChunk(std::span<uint8_t> buffer, AudioFormat& format);
 
-    // Used by the requesting thread only, or by the playing thread under mutex_ (the decoder)
-    // and before it starts (the rest).
+    // Used by the requesting thread, and by the playing thread under the control block's lock
+    // while it has not been told to stop (the decoder).
     std::unique_ptr<MpegInput> input_;
     std::unique_ptr<MpegDecoder> decoder_;
     OutputTarget target_;
@@ -86,15 +82,8 @@ private:
     uint8_t* ended_ = nullptr;
     bool played_ = false; // Play has been called since the track was opened
     std::thread thread_;
-    std::atomic<int> niceValue_ = 0;
-    std::atomic<pid_t> playingThreadId_ = 0;
-
-    // Guards the mode, the requests to the playing thread and the decoder while a thread plays.
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    int32_t mode_ = MPEGDLL_MODE_CLOSED;
-    bool stopRequested_ = false;
-    bool discardRequested_ = false;
+    uint64_t threadRun_ = 0; // the number of the run on thread_
+    std::shared_ptr<Control> control_;
 };
 
 } // namespace mpegdll

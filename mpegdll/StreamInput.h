@@ -18,6 +18,11 @@ struct StreamCallbacks {
     [[nodiscard]] bool Complete() const { return open && close && restart && read && seek && size; }
 };
 
+// Whether the calling thread is inside one of the caller's stream callbacks. The library's
+// exports refuse to run there: the request that led to the callback may hold the library, or be
+// waiting for the very thread that runs it.
+[[nodiscard]] bool InsideStreamCallback();
+
 // The caller's stream: opened by its `open` callback on construction and closed by `close` on
 // destruction, so every open is matched by one close. Each call presets the result it passes,
 // so a callback that leaves it untouched reports a failure.

@@ -52,6 +52,10 @@ enum {
 //   seek:    moves by `distance` from the start (moveMethod 0), the current position (1) or the
 //            end (2); *res = the new position from the start, or -1 on failure.
 //   size:    *res = the input's size in bytes, or -1 when unknown.
+// The callbacks run on the thread of the call that needs the input (Open, Close, Play, Restart,
+// Seek) or on the playing thread. An export called from inside a callback does nothing and
+// fails with MPEGDLL_INCORRECT_MODE (init returns 0, Play non-zero); LastError called there
+// tells the outcome of the last such call on that thread.
 typedef void (*MpegOpenStreamCallback)(void* userData, uint8_t* nonseekable, void** context);
 typedef void (*MpegCloseStreamCallback)(void* userData, void* context);
 typedef void (*MpegRestartStreamCallback)(void* userData, void* context, uint8_t* res);
@@ -68,7 +72,9 @@ MPEGDLL_EXPORT void deinit(void);
 
 // Opens a track: the file `fileName` when `fromStream` is 0 (the callbacks and user data are then
 // ignored and may be null), else the stream that the callbacks read. A track still open is closed
-// first.
+// first. Only a regular file opens: a pipe, a device or a folder fails with MPEGDLL_INPUT_ERROR
+// at once, as does a stream without all six callbacks. A track that does not record its length
+// is read through once here when its input can seek, so that lengths and seeks are exact.
 MPEGDLL_EXPORT void Open(const char* fileName, int32_t fromStream, MpegOpenStreamCallback openStream,
     MpegCloseStreamCallback closeStream, MpegRestartStreamCallback restartStream,
     MpegReadStreamCallback readStream, MpegSeekStreamCallback seekStream, MpegStreamSizeCallback streamSize,

@@ -12,6 +12,17 @@ constexpr int32_t kPlayerModePlaying = 3;
 // One position check a second: the end of a track is noticed within about a second.
 constexpr int32_t kPositionCheckInterval = 1000;
 
+// Whether the player's open track holds any sound: the decoder gives a length of 0 for a track
+// without a single frame.
+bool HeldSound(TMPEGPlayer& player)
+{
+    try {
+        return player.GetLength() > 0;
+    } catch (const TMPEGError&) {
+        return false;
+    }
+}
+
 } // namespace
 
 TMusicPlaylist::TMusicPlaylist(platform::TimerService& timers, platform::MediaPlayerService& mediaPlayers,
@@ -46,6 +57,7 @@ void TMusicPlaylist::SetMusicList(const TStringList& List, bool RandomPick, bool
     MusicSet.CurrentFile.clear();
     MusicSet.Current = -1;
     MusicSet.PlayCount = -1;
+    MusicSet.SilentTracks.clear();
 }
 
 void TMusicPlaylist::ClearMusicList()
@@ -55,6 +67,7 @@ void TMusicPlaylist::ClearMusicList()
     MusicSet.CurrentFile.clear();
     MusicSet.Current = -1;
     MusicSet.PlayCount = -1;
+    MusicSet.SilentTracks.clear();
 }
 
 void TMusicPlaylist::NextMusicFile()
@@ -95,11 +108,26 @@ void TMusicPlaylist::PlayNextMusic()
     }
 }
 
+void TMusicPlaylist::TrackEnded(bool playedSound)
+{
+    if (playedSound)
+        MusicSet.SilentTracks.clear();
+    else if (MusicSet.Current != -1)
+        MusicSet.SilentTracks.insert(MusicSet.Current);
+    // Every track of the list has turned out silent: the music ends for this run, the list
+    // emptied as on closing.
+    if (MusicSet.Files && !MusicSet.Files->empty() && MusicSet.SilentTracks.size() >= MusicSet.Files->size()) {
+        ClearMusicList();
+        return;
+    }
+    PlayNextMusic();
+}
+
 void TMusicPlaylist::CreateMp3Player()
 {
     // Kept even when Init fails: later tracks then fail at Open, as a missing library should.
     Mp3Player = std::make_unique<TMPEGPlayer>(timers_);
-    Mp3Player->OnPlayEnd = [this](TMPEGPlayer&) { PlayNextMusic(); };
+    Mp3Player->OnPlayEnd = [this](TMPEGPlayer& player) { TrackEnded(HeldSound(player)); };
     Mp3Player->Seekable = false;
     Mp3Player->FromStream = false;
     Mp3Player->SetPlayerPriority(TPlayPriority::Normal);
@@ -149,7 +177,7 @@ void TMusicPlaylist::PlayMediaFile(const std::string& Path)
             MediaPlayer = mediaPlayers_.CreateMediaPlayer();
             // Every notification moves on, whether the track played out or was stopped: on
             // closing, the list is empty by the time the stop's notification arrives.
-            MediaPlayer->OnNotify = [this] { PlayNextMusic(); };
+            MediaPlayer->OnNotify = [this] { TrackEnded(MediaPlayer->PlayedSound()); };
         }
         MediaPlayer->Close();
         MediaPlayer->Open(Path);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 // The playlist: a copy of the show's music list and where playing has got to in it.
@@ -19,13 +20,17 @@ struct TMyMusicSet {
     std::string CurrentFile; // the track chosen or playing; empty when none
     int32_t Current{};       // its index in Files; -1 before the first track and after the last
     int32_t PlayCount{};     // random picks made in this pass, minus one; -1 before the first
+    // The indices of the tracks that have ended without a sound since a track last played some.
+    std::set<int32_t> SilentTracks;
 };
 
 // The background music of a full-screen run: plays the show's music list one track after
 // another, in list order or by random picks, once or for ever. MP3 files go to the MPEG player
 // (unless UseMediaPlayerForMp3 says otherwise), every other file to the media player; each
 // player's end-of-track event starts the next track. A track that cannot be played ends the
-// music there, silently: nothing here reports an error. The two players are made on first use
+// music there, silently: nothing here reports an error. So does a whole pass over the list in
+// which no track held any sound: going round again would only restart silent tracks as fast as
+// the players report their ends. The two players are made on first use
 // and kept until the controller goes. Main thread only.
 class TMusicPlaylist final : public TSaverMusic {
 public:
@@ -61,6 +66,8 @@ public:
 
 private:
     void CreateMp3Player();
+    // A player's end-of-track event: the next track, unless the whole list has now ended silent.
+    void TrackEnded(bool playedSound);
 
     platform::TimerService& timers_;
     platform::MediaPlayerService& mediaPlayers_;

@@ -27,6 +27,7 @@ public:
         playing_ = !fileName_.empty();
     }
     [[nodiscard]] bool IsPlaying() const override { return playing_; }
+    [[nodiscard]] bool PlayedSound() const override { return !service_.SilentFiles.contains(fileName_); }
     void Stop() override
     {
         Record("stop " + fileName_);

@@ -30,6 +30,8 @@ public:
     std::vector<std::string> Calls;
     // Files whose Open throws, as a file that is missing or cannot be read does.
     std::set<std::string> UnopenableFiles;
+    // Files that hold no sound: they play, and end, but PlayedSound says false.
+    std::set<std::string> SilentFiles;
     int PlayersMade = 0;
 
 private:

@@ -19,6 +19,9 @@ public:
     // returned: when the file has played to its end, or when Stop ended it early.
     virtual void Play() = 0;
     [[nodiscard]] virtual bool IsPlaying() const = 0;
+    // Whether the file last played holds any sound: false for one that ends as soon as it starts,
+    // such as a WAV file of a header alone. Asked when its notification comes.
+    [[nodiscard]] virtual bool PlayedSound() const = 0;
     virtual void Stop() = 0;
     // Releases the open file, if any. A file closed while playing is not notified.
     virtual void Close() = 0;

@@ -23,3 +23,22 @@ inline std::string MakeToneFile(const std::filesystem::path& folder, const std::
         throw std::runtime_error("cannot make the sound file " + file.string() + " (sox and lame installed?)");
     return file.string();
 }
+
+// A VBR MP3 without the Xing frame that records its length, as some encoders write them:
+// `noiseSeconds` of loud noise, which takes a high bit rate, then `toneSeconds` of a quiet tone,
+// which takes a low one. A length guessed from the first frame's bit rate is far too short.
+inline std::string MakeVbrFileWithoutLength(const std::filesystem::path& folder, const std::string& name,
+                                            double noiseSeconds, double toneSeconds)
+{
+    const std::filesystem::path file = folder / name;
+    const auto part = [&](const std::string& suffix) { return "'" + (folder / (name + suffix)).string() + "'"; };
+    const std::string sox = "sox -q -n -r 44100 -c 2 ";
+    const std::string command =
+        sox + part(".noise.wav") + " synth " + std::to_string(noiseSeconds) + " whitenoise vol 0.5 && " + sox +
+        part(".tone.wav") + " synth " + std::to_string(toneSeconds) + " sine 440 vol 0.05 && sox " +
+        part(".noise.wav") + " " + part(".tone.wav") + " " + part(".wav") + " && lame --quiet --vbr-new -t " +
+        part(".wav") + " '" + file.string() + "'";
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("cannot make the sound file " + file.string() + " (sox and lame installed?)");
+    return file.string();
+}

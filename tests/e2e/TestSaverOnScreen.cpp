@@ -1,6 +1,7 @@
 // The real program on a private X server: what a user sees and does.
 
 #include "../NullSound.h"
+#include "../PulseServer.h"
 #include "../TempFolder.h"
 #include "../TestData.h"
 #include "Process.h"
@@ -78,6 +79,7 @@ protected:
         // A sanitized program reports as the test that runs it was told to. Its leak check takes
         // whole stacks, with the slow unwinder, so that the suppressions find the sound drivers'
         // leaks: their modules are unloaded by then.
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
             if (const char* value = std::getenv(name); value != nullptr)
                 environment.push_back(std::string(name) + "=" + value +
@@ -162,6 +164,8 @@ protected:
     }
 
     TempFolder folder;
+    // Further variables for the programs the test starts.
+    std::vector<std::string> extraEnvironment;
     std::unique_ptr<XDisplay> display;
     std::vector<std::unique_ptr<Process>> processes;
 };
@@ -500,6 +504,50 @@ TEST_F(SaverMusicTest, TheDemoShowPlaysItsFirstTrackUntilAKeyStopsIt)
     std::cout << "the music played " << playingAfterMs << " ms after the first picture and stopped "
               << stoppedAfterMs << " ms after the key press\n";
     EXPECT_LE(std::ranges::count(Errors(), '\n'), 1) << Errors();
+}
+
+// A sound server that stops answering while the music plays holds neither the key nor the
+// exit, whichever player plays: the goals are that the saver is gone within 250 ms of the key
+// and 2 s at most, with the server still stopped; the check allows a slow machine more.
+TEST_F(SaverMusicTest, AStalledSoundServerHoldsNeitherTheKeyNorTheExit)
+{
+    PulseServer server(folder.Path() / "pulse");
+    if (!server.Running())
+        GTEST_SKIP() << "no PulseAudio server came up: is pulseaudio installed?";
+    extraEnvironment = {"PULSE_SERVER=" + server.Address()};
+    CopyDemoShow();
+    // Without its closing message, which would wait for the user.
+    std::string demo = ReadFileBytes((folder.Path() / "show/Show.002").string());
+    const size_t message = demo.find("\nnagText=");
+    ASSERT_NE(message, std::string::npos);
+    demo.erase(message + 9, demo.find('\r', message) - message - 9);
+    for (const bool mediaPlayer : {false, true}) {
+        SCOPED_TRACE(mediaPlayer ? "the first track on Qt Multimedia" : "the first track on the decoder library");
+        std::string settings = demo;
+        settings.insert(settings.find('\n') + 1, mediaPlayer ? "MediaPlayerMp3=1\r\n" : "");
+        folder.Write("show/Show.002", settings);
+        Process* saver = StartFullScreenWithErrorsToFile();
+        ASSERT_TRUE(WaitForPictureInTheMiddle()) << "no picture";
+        if (mediaPlayer)
+            std::this_thread::sleep_for(1s);
+        else
+            ASSERT_TRUE(WaitUntil([&] { return PlayingThreadIn(saver->Id()); }, 10s)) << "no track plays";
+        std::this_thread::sleep_for(300ms);
+        server.Stall();
+        std::this_thread::sleep_for(500ms);
+        const auto keyPressed = std::chrono::steady_clock::now();
+        Input({"key", "a"});
+        const std::optional<int> exitCode = saver->WaitForExit(10s);
+        const int exitedAfterMs = MillisecondsSince(keyPressed);
+        server.Resume();
+        ASSERT_TRUE(exitCode.has_value()) << "the saver hangs on the stalled server";
+        EXPECT_EQ(*exitCode, 0);
+        RecordProperty(mediaPlayer ? "media_player_exited_after_key_ms" : "decoder_exited_after_key_ms",
+                       exitedAfterMs);
+        std::cout << "the saver ended " << exitedAfterMs << " ms after the key, its sound server stalled\n";
+        EXPECT_LT(exitedAfterMs, 2000);
+        processes.clear();
+    }
 }
 
 // Music that cannot be played leaves the show as it was: its picture comes, a key ends it, and

@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <limits>
 #include <mutex>
@@ -226,6 +227,26 @@ TEST_F(MpegDllExportsTest, UnreadableInputIsAnInputError)
     }
     dll_.Open(nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(dll_.LastError(), MPEGDLL_INPUT_ERROR);
+}
+
+// A pipe would hold the caller until someone writes into it, and a device may never end: both are
+// refused at once. Should Open wait on the pipe all the same, the test writes into it to free it.
+TEST_F(MpegDllExportsTest, OnlyARegularFileOpens)
+{
+    const std::filesystem::path pipe = folder_.Path() / "music.fifo";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& name : {pipe.string(), std::string("/dev/zero")}) {
+        auto opening = std::async(std::launch::async, [&] {
+            OpenFile(name);
+            return dll_.LastError();
+        });
+        if (opening.wait_for(2s) != std::future_status::ready) {
+            ADD_FAILURE() << name << ": Open waits";
+            close(open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        EXPECT_EQ(opening.get(), MPEGDLL_INPUT_ERROR) << name;
+        EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_CLOSED) << name;
+    }
 }
 
 TEST_F(MpegDllExportsTest, AnOutputThatCannotBeOpenedIsAnOutputError)
@@ -497,6 +518,76 @@ TEST_F(MpegDllExportsTest, TheProcessEndsCleanlyWhileATrackPlays)
     }
     ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the track was not playing at exit";
+}
+
+// A careless caller's callbacks call back into the library. Each such call is refused at once
+// with "incorrect mode", on the caller's thread (Open, Close) and on the playing thread alike,
+// and the track plays all the same. A library that waits on itself there never comes back, so
+// the stream plays in a child process that the test kills after a while.
+TEST_F(MpegDllExportsTest, ACallFromInsideAStreamCallbackIsRefused)
+{
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        static const std::vector<uint8_t> tone = ReadBytes(tone_);
+        static size_t position = 0;
+        static std::atomic<int> refused = 0;
+        static std::atomic<int> accepted = 0;
+        static const auto callBack = [] {
+            const TMpegDllExports& dll = Library();
+            (void)dll.GetPlayerMode();
+            ++(dll.LastError() == MPEGDLL_INCORRECT_MODE ? refused : accepted);
+            dll.Stop();
+            ++(dll.LastError() == MPEGDLL_INCORRECT_MODE ? refused : accepted);
+        };
+        const auto open = [](void*, uint8_t* nonseekable, void** context) {
+            callBack();
+            *nonseekable = 0;
+            *context = nullptr;
+        };
+        const auto close = [](void*, void*) { callBack(); };
+        const auto restart = [](void*, void*, uint8_t* res) {
+            callBack();
+            position = 0;
+            *res = 1;
+        };
+        const auto read = [](void*, void*, void* buffer, int32_t bytesToRead, int32_t* bytesRead, uint8_t* res) {
+            callBack();
+            const size_t count = std::min(static_cast<size_t>(bytesToRead), tone.size() - position);
+            std::copy_n(tone.begin() + static_cast<ptrdiff_t>(position), count, static_cast<uint8_t*>(buffer));
+            position += count;
+            *bytesRead = static_cast<int32_t>(count);
+            *res = 1;
+        };
+        const auto seek = [](void*, void*, int32_t distance, int32_t moveMethod, int32_t* res) {
+            callBack();
+            const int64_t base = moveMethod == 0 ? 0 : moveMethod == 1 ? static_cast<int64_t>(position)
+                                                                       : static_cast<int64_t>(tone.size());
+            const int64_t target = base + distance;
+            const bool inside = target >= 0 && target <= static_cast<int64_t>(tone.size());
+            position = inside ? static_cast<size_t>(target) : position;
+            *res = inside ? static_cast<int32_t>(target) : -1;
+        };
+        const auto size = [](void*, void*, int32_t* res) {
+            callBack();
+            *res = static_cast<int32_t>(tone.size());
+        };
+        dll_.Open(nullptr, 1, open, close, restart, read, seek, size, nullptr);
+        const bool opened = dll_.LastError() == MPEGDLL_OK;
+        const bool played = opened && PlayInto((folder_.Path() / "child.pcm").string()) == 0 && WaitFor(endedFlag_);
+        dll_.Close();
+        std::exit(played && refused > 0 && accepted == 0 ? 0 : 2);
+    }
+    int status = 0;
+    for (int i = 0; i < 1000 && waitpid(child, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    if (waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the library waits on itself";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a call from a callback was not refused, or the track did not play";
 }
 
 // ALSA's null device takes samples as fast as they come. The library still plays in real time

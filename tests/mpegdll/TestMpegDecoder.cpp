@@ -1,6 +1,8 @@
 #include "mpegdll/MpegDecoder.h"
 
 #include "mpegdll/Failure.h"
+#include "tests/SoundFiles.h"
+#include "tests/TempFolder.h"
 #include "tests/TestData.h"
 #include "tests/mpegdll/MusicFixture.h"
 
@@ -120,6 +122,32 @@ TEST_F(MpegDecoderTest, ATruncatedTrackEndsWhereItsDataEnds)
     // 12000 of the file's 33017 bytes, less its leading tag frame.
     const int64_t expected = kToneFrames * 12000 / static_cast<int64_t>(tone_.size());
     EXPECT_NEAR(DecodeToEnd(decoder), expected, kFramesTolerance);
+}
+
+// Without a record of its length, the track is read through once for it, a file or a stream
+// that can seek alike; then a seek lands where it was asked to.
+TEST_F(MpegDecoderTest, AVbrTrackWithoutARecordOfItsLengthHasItsTrueLength)
+{
+    TempFolder folder;
+    const std::string file = MakeVbrFileWithoutLength(folder.Path(), "vbr.mp3", 1.0, 5.0);
+    const std::vector<uint8_t> bytes = ReadBytes(file);
+    MemoryInput input(bytes);
+    MpegDecoder fromFile;
+    fromFile.OpenFile(file);
+    MpegDecoder fromStream;
+    fromStream.OpenInput(input);
+    for (MpegDecoder* decoder : {&fromFile, &fromStream}) {
+        const int64_t length = decoder->Length();
+        MpegDecoder counter;
+        counter.OpenFile(file);
+        const int64_t decoded = DecodeToEnd(counter);
+        EXPECT_NEAR(length, decoded, decoded / 100);
+        EXPECT_NEAR(length, 6 * kToneRate, 6 * kToneRate / 100);
+
+        decoder->SeekTo(4 * kToneRate);
+        EXPECT_EQ(decoder->Position(), 4 * kToneRate);
+        EXPECT_NEAR(DecodeToEnd(*decoder), decoded - 4 * kToneRate, kFramesTolerance);
+    }
 }
 
 } // namespace

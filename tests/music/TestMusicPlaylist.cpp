@@ -56,6 +56,19 @@ protected:
         return opened;
     }
 
+    // Ends the track that plays, on either player; false when none plays. The MPEG player hears of
+    // the end at its next position check.
+    bool EndPlayingTrack()
+    {
+        if (media.EndTrack())
+            return true;
+        if (!music.MusicSet.CurrentFile.ends_with(".mp3") || decoder->ended == nullptr)
+            return false;
+        *decoder->ended = 1;
+        timers.Advance(1000);
+        return true;
+    }
+
     // Ends the playing media track up to `tracks` times, as long as one plays.
     void EndTracks(int tracks)
     {
@@ -226,6 +239,48 @@ TEST_F(MusicPlaylistTest, OneTrackLoopReopensTheDevice)
         expected.insert(expected.end(), again.begin(), again.end());
     EXPECT_EQ(media.Calls, expected);
     EXPECT_EQ(media.PlayersMade, 1);
+}
+
+// Tracks that hold no sound end as soon as they start. Once every track of the list has done so
+// since one last played some, going round again would only spin: the music ends, with a loop too.
+// A track that holds sound keeps the loop going.
+TEST_F(MusicPlaylistTest, APassInWhichNoTrackHeldSoundEndsTheMusic)
+{
+    struct Case {
+        const char* what;
+        Names tracks;
+        bool random;
+        int endsBeforeSilence; // 0: some number, -1: never
+    };
+    const std::string empty = Track("empty.wav");
+    media.SilentFiles = {empty, Track("empty.ogg")};
+    decoder->length = 0; // the MP3 holds not one frame
+    for (const Case& c : {Case{"an empty WAV", {"empty.wav"}, false, 1},
+                          Case{"an empty WAV and an MP3 without frames", {"empty.wav", "empty.mp3"}, false, 2},
+                          Case{"random picks of two empty files", {"empty.wav", "empty.ogg"}, true, 0},
+                          Case{"an empty WAV beside one with sound", {"empty.wav", "song.wav"}, false, -1}}) {
+        SCOPED_TRACE(c.what);
+        Settings.Music.clear();
+        for (const std::string& name : c.tracks)
+            Settings.Music.push_back(Track(name));
+        Settings.LoopMusic = true;
+        Settings.RandomMusic = c.random;
+        music.StartMusic();
+        int ends = 0;
+        while (ends < 50 && EndPlayingTrack())
+            ++ends;
+        if (c.endsBeforeSilence == -1) {
+            EXPECT_EQ(ends, 50) << "the music went quiet";
+        } else {
+            EXPECT_LT(ends, 50) << "the music spins on";
+            EXPECT_TRUE(music.MusicSet.CurrentFile.empty());
+            if (c.endsBeforeSilence > 0) {
+                EXPECT_EQ(ends, c.endsBeforeSilence);
+            }
+        }
+        music.ClearMusicList();
+        music.StopMusic();
+    }
 }
 
 } // namespace
