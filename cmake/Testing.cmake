@@ -6,6 +6,18 @@ if(IMAGESAVER_SANITIZE)
     "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/leak-suppressions.txt:print_suppressions=0")
 endif()
 
+# How many times longer than in a plain build the tests may take: under the sanitizers the
+# programs start, draw and end several times slower (a full-screen run ends 1.1 to 1.4 s after
+# its key press under AddressSanitizer, against 0.1 s, on a machine loaded with two builds). The
+# end-to-end tests stretch their waits by it, and CTest the time a test may run.
+if(IMAGESAVER_SANITIZE OR IMAGESAVER_TSAN)
+  set(IMAGESAVER_TEST_TIME_FACTOR 3)
+else()
+  set(IMAGESAVER_TEST_TIME_FACTOR 1)
+endif()
+math(EXPR imagesaver_test_timeout "300 * ${IMAGESAVER_TEST_TIME_FACTOR}")
+list(APPEND imagesaver_test_properties TIMEOUT ${imagesaver_test_timeout})
+
 # imagesaver_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # One GoogleTest program per unit; its cases are registered with CTest one by one.
 function(imagesaver_add_test name)

@@ -17,9 +17,10 @@ class DynamicLibrary {
 public:
     // Loads `name`. A bare name (no "/") is looked for first in the folder of the real program
     // file, links resolved, so that a show folder holding a link to the program still finds the
-    // libraries installed beside the program; failing that, through the system's library search.
-    // A name with a folder is loaded as it is. Throws DynamicLibraryError with the loader's
-    // reason when it cannot be loaded.
+    // program's own libraries: beside it in the build folder, then in the private library folder
+    // that lies at a fixed place from an installed program's folder; failing both, through the
+    // system's library search. A name with a folder is loaded as it is. Throws
+    // DynamicLibraryError with the loader's reason when it cannot be loaded.
     [[nodiscard]] static DynamicLibrary Load(const std::string& name);
 
     DynamicLibrary(DynamicLibrary&& other) noexcept;

@@ -49,8 +49,10 @@ fi
 
 log=$(mktemp "${TMPDIR:-/tmp}/imagesaver-apt-XXXXXX.log")
 echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
-if ! { "${run[@]}" apt-get update -qq &&
-       DEBIAN_FRONTEND=noninteractive "${run[@]}" apt-get install -y -qq --no-install-recommends \
+# Another clone's test command may be installing at the same time: wait for its lock.
+wait_for_lock=(-o DPkg::Lock::Timeout=600)
+if ! { "${run[@]}" apt-get "${wait_for_lock[@]}" update -qq &&
+       DEBIAN_FRONTEND=noninteractive "${run[@]}" apt-get "${wait_for_lock[@]}" install -y -qq --no-install-recommends \
          "${missing[@]}"; } >"$log" 2>&1; then
   tail -n 30 "$log" >&2
   echo "apt-get failed; its whole output is in $log" >&2

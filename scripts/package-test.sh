@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package in a configured build folder and checks it as a user meets it: its
-# dependencies name the package of every library the programs and the MPEG decoder library link,
-# the manual pages render without warnings, the desktop entry and the XScreenSaver configuration
-# are well formed, and the saver unpacked from it shows a demo picture on a private X server.
+# Builds the Debian package in a configured build folder and checks it as a user meets it: lintian
+# finds no error and no warning in it, its changelog names its version, its dependencies name the
+# package of every library the programs and the MPEG decoder library link, the manual pages
+# render without warnings, the desktop entry and the XScreenSaver configuration are well formed,
+# and the saver unpacked from it shows a demo picture on a private X server, with the MPEG decoder
+# library loaded from the package's private library folder.
 # Usage: scripts/package-test.sh BUILD_DIR. Prints a line or two; the details of every step are in
 # BUILD_DIR/package-test.log.
 set -euo pipefail
@@ -33,7 +35,7 @@ step() {
 }
 
 # The package's own folder, so that a package of an earlier version is not picked up.
-step "building the programs" cmake --build "$build" --target imagesaver imagesaver-tool manual_pages
+step "building the programs" cmake --build "$build" --target imagesaver imagesaver-tool compressed_documents
 rm -rf "$build/package"
 step "building the package" cpack --config "$build/CPackConfig.cmake" -B "$build/package"
 packages=("$build"/package/*.deb)
@@ -41,6 +43,21 @@ packages=("$build"/package/*.deb)
 deb=${packages[0]}
 root="$work/root"
 step "unpacking the package" dpkg-deb -x "$deb" "$root"
+
+# Debian's own checks. An override in dist/ says why, where a warning does not apply to this
+# package; the informational tags stay in the log.
+step "checking the package with lintian" lintian --fail-on error,warning --display-info "$deb"
+version=$(dpkg-deb -f "$deb" Version)
+changelog="$root/usr/share/doc/imagesaver/changelog.gz"
+[[ -f $changelog ]] || fail "the package lacks its changelog"
+zcat "$changelog" >"$work/changelog"
+newest=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>>"$log") || fail "the changelog does not parse"
+[[ $newest == "$version" ]] || fail "the changelog's newest entry is $newest, the package's version $version"
+
+# The MPEG decoder library is loaded by the program alone, from a folder of its own under the
+# multiarch library folder.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+decoder_library="$root/usr/lib/$multiarch/imagesaver/mpegdll.so"
 
 # The names of the packages in a Depends field, without versions, alternatives or architectures.
 package_names() {
@@ -58,7 +75,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "== Depends: $depends" >>"$log"
 mapfile -t depended < <(package_names <<<"$depends")
 unlisted=()
-for program in "$root"/usr/bin/imagesaver "$root"/usr/bin/imagesaver-tool "$root"/usr/bin/mpegdll.so; do
+for program in "$root"/usr/bin/imagesaver "$root"/usr/bin/imagesaver-tool "$decoder_library"; do
   [[ -f $program ]] || fail "the package lacks ${program#"$root"}"
   # Only the libraries a program names itself: the others are its libraries' own dependencies.
   while read -r library; do
@@ -89,6 +106,9 @@ step "checking the XScreenSaver configuration" xmllint --noout "$root/usr/share/
 show="$PWD/demo"
 mkdir -m 700 "$work/runtime"
 mkdir "$work/home"
+# ALSA's null device as the default sound device, so that the demo's music plays on a machine
+# without a sound card or sound server.
+printf 'pcm.!default {\n    type null\n}\n' >"$work/home/.asoundrc"
 
 # Xvfb picks a free display number itself and writes it once it accepts connections. Its root
 # window is white, which neither the demo's background nor its first picture shows.
@@ -148,5 +168,14 @@ if [[ -z $shown ]]; then
 fi
 echo "== picture in the middle of the screen: $shown, after $((SECONDS - started)) s" >>"$log"
 
-echo "   $(basename "$deb") ($(($(stat -c %s "$deb") / 1024)) kB): Depends covers every library its programs link;"
-echo "   manual pages, desktop entry and XScreenSaver configuration check out; the unpacked saver shows the demo show (log in $log)"
+# The demo's first track is an MP3 file, which the MPEG decoder library plays.
+while ! grep -qF "$decoder_library" "/proc/$saver/maps" 2>/dev/null; do
+  kill -0 "$saver" 2>/dev/null || fail "the unpacked saver ended before it loaded the MPEG decoder library"
+  ((SECONDS - started < 40)) || fail "the unpacked saver did not load ${decoder_library#"$root"}"
+  sleep 0.25
+done
+echo "== the saver loaded ${decoder_library#"$root"}" >>"$log"
+
+echo "   $(basename "$deb") ($(($(stat -c %s "$deb") / 1024)) kB): lintian finds no error or warning; Depends covers every"
+echo "   library its programs link; changelog, manual pages, desktop entry and XScreenSaver configuration check out;"
+echo "   the unpacked saver shows the demo show and loads its MPEG decoder library (log in $log)"

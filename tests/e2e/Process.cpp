@@ -42,6 +42,11 @@ std::string FindInPath(const std::string& name)
 
 bool ProgramInstalled(const std::string& name) { return !FindInPath(name).empty(); }
 
+std::chrono::milliseconds SlowBuildAllowance(std::chrono::milliseconds timeout)
+{
+    return timeout * IMAGESAVER_TEST_TIME_FACTOR;
+}
+
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                  const std::string& workingFolder, int stdoutPipe, int stderrPipe)
 {
@@ -78,7 +83,7 @@ Process::~Process()
 
 std::optional<int> Process::WaitForExit(std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = std::chrono::steady_clock::now() + SlowBuildAllowance(timeout);
     while (!exitCode_) {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {

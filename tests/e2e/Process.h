@@ -19,7 +19,8 @@ public:
     Process& operator=(const Process&) = delete;
     ~Process();
 
-    // The exit code once the process has ended within `timeout`, or nothing while it still runs.
+    // The exit code once the process has ended within `timeout`, stretched for this build by
+    // SlowBuildAllowance, or nothing while it still runs.
     [[nodiscard]] std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
     [[nodiscard]] bool Running() { return !WaitForExit(std::chrono::milliseconds(0)); }
     [[nodiscard]] pid_t Id() const { return pid_; }
@@ -31,3 +32,9 @@ private:
 
 // Whether a program of that name is found in PATH.
 [[nodiscard]] bool ProgramInstalled(const std::string& name);
+
+// `timeout`, a wait that a plain build on a quiet machine meets with a wide margin, stretched by
+// the factor that the build sets for its own speed: a sanitized program starts, draws and ends
+// several times slower. Every wait of the end-to-end tests for the program to do something goes
+// through here, so that a slow build is given fair time rather than a failure.
+[[nodiscard]] std::chrono::milliseconds SlowBuildAllowance(std::chrono::milliseconds timeout);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Process.h"
 #include "XDisplay.h"
 
 #include <chrono>
@@ -26,10 +27,11 @@ inline int MillisecondsSince(std::chrono::steady_clock::time_point start)
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
-// Whether `condition` holds within `timeout`, asked every 25 ms.
+// Whether `condition` holds within `timeout`, stretched for this build by SlowBuildAllowance,
+// asked every 25 ms.
 inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = std::chrono::steady_clock::now() + SlowBuildAllowance(timeout);
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;

@@ -76,14 +76,16 @@ protected:
                 // host's own session.
                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder.Path() / "runtime" / "bus").string(),
                 "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (folder.Path() / "runtime" / "no-system-bus").string()};
-        // A sanitized program reports as the test that runs it was told to. Its leak check takes
-        // whole stacks, with the slow unwinder, so that the suppressions find the sound drivers'
-        // leaks: their modules are unloaded by then.
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-            if (const char* value = std::getenv(name); value != nullptr)
-                environment.push_back(std::string(name) + "=" + value +
-                                      (std::string(name) == "LSAN_OPTIONS" ? ":fast_unwind_on_malloc=0" : ""));
+        // A sanitized program reports as the test that runs it was told to, leaks too unless the
+        // test turned their check off.
+        for (const std::string name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            const char* value = std::getenv(name.c_str());
+            std::string options = value != nullptr ? value : "";
+            if (name == "ASAN_OPTIONS" && !checkLeaks)
+                options += ":detect_leaks=0";
+            if (!options.empty())
+                environment.push_back(name + "=" + options);
         }
         return environment;
     }
@@ -168,6 +170,8 @@ protected:
     std::vector<std::string> extraEnvironment;
     std::unique_ptr<XDisplay> display;
     std::vector<std::unique_ptr<Process>> processes;
+    // Whether a sanitized program checks for leaks when it ends.
+    bool checkLeaks = true;
 };
 
 // The first picture comes 100 ms after the window, brought in by a transition of a few ms, so a
@@ -423,11 +427,18 @@ TEST_F(SaverOnScreenTest, SecondCopyEndsAtOnce)
 // The show's music, heard on ALSA's null device: the saver's HOME makes it the default sound
 // device, which the decoder library takes where no sound server runs. The saver's error output
 // goes to a file, so that a test can see what it says there.
+//
+// A sanitized saver that has played sound is not checked for leaks when it ends. GStreamer and
+// the sound drivers leave thousands of allocations behind, and matching each against the
+// suppressions took LeakSanitizer 17 s on a quiet machine and up to five minutes on a busy one,
+// against under 2 s for the whole exit without the check. The music code's own leaks are
+// checked by its unit tests, which drive the decoder library and the player under the sanitizer.
 class SaverMusicTest : public SaverOnScreenTest {
 protected:
     void SetUp() override
     {
         SaverOnScreenTest::SetUp();
+        checkLeaks = false;
         if (!IsSkipped())
             WriteNullSoundSettings(folder.Path() / "home");
     }
@@ -479,7 +490,7 @@ protected:
 // The music starts with the show and ends with it. The goals are that the player plays within a
 // second of the first picture and has stopped within a quarter of a second of the key press;
 // both times are measured and recorded, and the test fails only far beyond them (five and ten
-// times), so that a slow or sanitized build does not fail it.
+// times, stretched again for a sanitized build), so that a slow machine does not fail it.
 TEST_F(SaverMusicTest, TheDemoShowPlaysItsFirstTrackUntilAKeyStopsIt)
 {
     CopyDemoShow();
@@ -490,17 +501,17 @@ TEST_F(SaverMusicTest, TheDemoShowPlaysItsFirstTrackUntilAKeyStopsIt)
     const int playingAfterMs = MillisecondsSince(pictureShown);
     ASSERT_TRUE(playing) << "no track plays";
     RecordProperty("playing_after_picture_ms", playingAfterMs);
-    EXPECT_LT(playingAfterMs, 5000) << "the music started " << playingAfterMs << " ms after the first picture";
+    EXPECT_LT(playingAfterMs, SlowBuildAllowance(5s).count()) << "the music started " << playingAfterMs << " ms after the first picture";
 
     const auto keyPressed = std::chrono::steady_clock::now();
     Input({"key", "a"});
     bool stopped = false;
-    while (!(stopped = !PlayingThreadIn(saver->Id())) && MillisecondsSince(keyPressed) < 10000)
+    while (!(stopped = !PlayingThreadIn(saver->Id())) && MillisecondsSince(keyPressed) < SlowBuildAllowance(10s).count())
         std::this_thread::sleep_for(5ms);
     const int stoppedAfterMs = MillisecondsSince(keyPressed);
     ASSERT_TRUE(stopped) << "the music plays on";
     RecordProperty("stopped_after_key_ms", stoppedAfterMs);
-    EXPECT_LT(stoppedAfterMs, 2500) << "the music stopped " << stoppedAfterMs << " ms after the key press";
+    EXPECT_LT(stoppedAfterMs, SlowBuildAllowance(2500ms).count()) << "the music stopped " << stoppedAfterMs << " ms after the key press";
     std::cout << "the music played " << playingAfterMs << " ms after the first picture and stopped "
               << stoppedAfterMs << " ms after the key press\n";
     EXPECT_LE(std::ranges::count(Errors(), '\n'), 1) << Errors();
@@ -545,7 +556,7 @@ TEST_F(SaverMusicTest, AStalledSoundServerHoldsNeitherTheKeyNorTheExit)
         RecordProperty(mediaPlayer ? "media_player_exited_after_key_ms" : "decoder_exited_after_key_ms",
                        exitedAfterMs);
         std::cout << "the saver ended " << exitedAfterMs << " ms after the key, its sound server stalled\n";
-        EXPECT_LT(exitedAfterMs, 2000);
+        EXPECT_LT(exitedAfterMs, SlowBuildAllowance(2s).count());
         processes.clear();
     }
 }
@@ -576,9 +587,7 @@ TEST_F(SaverMusicTest, AShowWhoseMusicCannotPlayStillShowsItsPictures)
         Process* saver = StartFullScreenWithErrorsToFile();
         EXPECT_TRUE(WaitForPictureInTheMiddle()) << "no picture";
         Input({"key", "a"});
-        // A sanitized build checks for leaks on the way out, which takes long after the sound
-        // drivers were loaded and unloaded again.
-        EXPECT_EQ(saver->WaitForExit(60s), 0);
+        EXPECT_EQ(saver->WaitForExit(5s), 0);
         EXPECT_LE(std::ranges::count(Errors(), '\n'), 1) << Errors();
         processes.clear();
     }
@@ -1006,7 +1015,7 @@ protected:
         Process* dialog = StartSaver(args);
         EXPECT_NE(WaitForWindow("Image Saver Setting"), 0u) << "no dialog";
         // The window is found as soon as it exists; give it a moment to be mapped and take input.
-        std::this_thread::sleep_for(500ms);
+        std::this_thread::sleep_for(SlowBuildAllowance(500ms));
         return dialog;
     }
 
@@ -1073,7 +1082,7 @@ TEST_F(SaverOnScreenTest, KeyPressWhileABigPictureIsReadEndsTheSaverAtOnce)
         WaitUntil([&] { return !Near(display->Screenshot(0, 0, 4, 4).At(0, 0), kBackground, 4); }, 5s);
     const int goneAfterMs = MillisecondsSince(pressed);
     EXPECT_TRUE(windowGone) << "the saver stayed on the screen";
-    EXPECT_LE(goneAfterMs, 250);
+    EXPECT_LE(goneAfterMs, SlowBuildAllowance(250ms).count());
     RecordProperty("window_gone_after_key_ms", goneAfterMs);
     EXPECT_EQ(saver->WaitForExit(5s), 0);
     RecordProperty("exit_after_key_ms", MillisecondsSince(pressed));

@@ -23,10 +23,19 @@ TEST(DynamicLibrary, LoadsByPathAndFindsItsExports)
     EXPECT_EQ(library.Symbol("imagesaver_no_such_export"), nullptr);
 }
 
-// The sample library is built beside the test program, in no folder the system searches.
-TEST(DynamicLibrary, ABareNameIsFoundBesideTheProgramAndThenThroughTheSystemSearch)
+// The sample libraries lie in no folder the system searches: one beside the test program, as the
+// build folder keeps a program's libraries, and two in the private library folder of an
+// installation, one of them under the same name as the one beside the program.
+TEST(DynamicLibrary, ABareNameIsFoundBesideTheProgramThenInItsPrivateFolderThenThroughTheSystemSearch)
 {
-    EXPECT_EQ(CallAnswer(platform::DynamicLibrary::Load(SAMPLE_LIBRARY_NAME)), 42);
+    const struct {
+        const char* name;
+        int answer;
+    } cases[] = {{"imagesaver-sample.so", 42}, {"imagesaver-private-sample.so", 44}};
+    for (const auto& [name, answer] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(CallAnswer(platform::DynamicLibrary::Load(name)), answer);
+    }
     const auto system = platform::DynamicLibrary::Load("libm.so.6");
     EXPECT_NE(system.Symbol("cos"), nullptr);
 }
