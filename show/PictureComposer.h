@@ -92,11 +92,13 @@ using TRandomDraw = std::function<int32_t(int32_t n)>;
 // platform::PictureLimits allows. `fitScreen`, when given, lets a picture that fitting will
 // shrink be decoded straight at its fitted size, or averaged down to it row by row, so that it is
 // never held at full size (HEIF and AVIF excepted: their decoders give only the whole picture). `background` shows through transparent parts.
-// `rotation` says whether a photo is turned upright as its camera recorded it.
+// `rotation` says whether a photo is turned upright as its camera recorded it. `keepReading`,
+// when given, is asked between rows or scans by the readers that can stop part-way.
 // Throws platform::TPictureError when the file cannot be read. Safe on any thread.
 [[nodiscard]] gfx::Bitmap ReadPictureFile(const TShowServices& services, const platform::PictureSource& source,
                                           const std::filesystem::path& name, gfx::ColorRef background,
-                                          std::optional<TPictureSize> fitScreen, TExifRotation rotation);
+                                          std::optional<TPictureSize> fitScreen, TExifRotation rotation,
+                                          std::function<bool()> keepReading = {});
 
 [[nodiscard]] inline TExifRotation ExifRotation(bool autoRotate)
 {
@@ -115,10 +117,12 @@ public:
     TPictureComposer(TCompositionSettings settings, TShowServices services, TRandomDraw random);
 
     // Reads `source` (whose `name` chooses the reader) and, with composeScreen set, composes it.
-    // A picture that cannot be read throws platform::TPictureError; a composition step that
-    // fails ends composition quietly, the steps before it kept.
+    // A picture that cannot be read, or whose reading `keepReading` gives up, throws
+    // platform::TPictureError; a composition step that fails ends composition quietly, the
+    // steps before it kept.
     [[nodiscard]] TComposedPicture ReadAndCompose(const platform::PictureSource& source,
-                                                  const std::filesystem::path& name);
+                                                  const std::filesystem::path& name,
+                                                  std::function<bool()> keepReading = {});
 
     [[nodiscard]] const TCompositionSettings& Settings() const { return settings_; }
 

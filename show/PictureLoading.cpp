@@ -34,9 +34,11 @@ bool IsHeifExtension(std::string_view extension)
 // What reading one picture may hold: the fixed bound less the copies kept beside the reader's
 // result, which are the file's content when it comes from memory and the picture fitted to
 // the screen (never larger than the screen).
-platform::PictureLimits LimitsBeside(const platform::PictureSource& source, std::optional<TPictureSize> fitScreen)
+platform::PictureLimits LimitsBeside(const platform::PictureSource& source, std::optional<TPictureSize> fitScreen,
+                                     std::function<bool()> keepReading)
 {
     platform::PictureLimits limits;
+    limits.keepReading = std::move(keepReading);
     if (const auto* bytes = std::get_if<std::span<const uint8_t>>(&source))
         limits.maxBytes -= static_cast<int64_t>(bytes->size());
     if (fitScreen)
@@ -109,10 +111,11 @@ bool ReadsIntoHolderBitmap(const std::filesystem::path& name)
 
 gfx::Bitmap ReadPictureFile(const TShowServices& services, const platform::PictureSource& source,
                             const std::filesystem::path& name, gfx::ColorRef background,
-                            std::optional<TPictureSize> fitScreen, TExifRotation rotation)
+                            std::optional<TPictureSize> fitScreen, TExifRotation rotation,
+                            std::function<bool()> keepReading)
 {
     const std::string extension = UpperCaseExtension(name);
-    const platform::PictureLimits limits = LimitsBeside(source, fitScreen);
+    const platform::PictureLimits limits = LimitsBeside(source, fitScreen, std::move(keepReading));
     if (IsJpegExtension(extension))
         return ReadJpegFitting(source, fitScreen, limits, rotation);
     if (IsGifExtension(extension))

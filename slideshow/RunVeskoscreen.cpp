@@ -23,6 +23,8 @@ constexpr uint32_t kFirstTickDelay = 100;
 // run of unreadable entries is passed over.
 constexpr uint32_t kPassOverDelay = 1;
 constexpr const char* kCaptionSection = "captions";
+// How often the processor time of a picture being read is looked at.
+constexpr uint32_t kReadWatchInterval = 250;
 
 } // namespace
 
@@ -50,6 +52,9 @@ TRunVeskoscreen::TRunVeskoscreen(TVeskoscreen& showComponent, TPictureFiles& fil
         StepTimer->OnTimer = [this] { NextSlide(); };
         StepTimer->SetInterval(kFirstTickDelay);
         StepTimer->SetEnabled(true);
+        readWatch_ = timers.CreateTimer();
+        readWatch_->OnTimer = [this] { WatchReading(); };
+        readWatch_->SetInterval(kReadWatchInterval);
         // The first picture is read while the window opens and the first tick is awaited.
         PrepareNextPicture();
     } catch (...) {
@@ -140,21 +145,35 @@ void TRunVeskoscreen::NextSlide()
     StepTimer->SetInterval(static_cast<uint32_t>(std::min<int64_t>(seconds * 1000, UINT32_MAX)));
     // Waiting for the picture here would hold up input and painting for the rest of its
     // decoding; the tick is finished when it is ready instead.
-    if (nextPick_ && nextPick_->preparation && !nextPick_->preparation->Ready()) {
+    if (PictureBeingRead()) {
         tickWaiting_ = true;
         return;
     }
     FinishTick();
 }
 
+bool TRunVeskoscreen::PictureBeingRead() const
+{
+    return nextPick_ && nextPick_->preparation && !nextPick_->preparation->Ready();
+}
+
 void TRunVeskoscreen::FinishTick()
 {
     tickWaiting_ = false;
-    if (TakeNextPicture()) {
+    switch (TakeNextPicture()) {
+    case TPicturePreparation::TTaken::taken:
         pictureShown_ = true;
         StartTransition();
-    } else if (!Settings.Pictures.empty()) {
-        PassOver();
+        break;
+    case TPicturePreparation::TTaken::unreadable:
+        if (!Settings.Pictures.empty())
+            PassOver();
+        break;
+    case TPicturePreparation::TTaken::stale:
+        // Read again for the settings of now, off the main thread as before; the tick goes on
+        // when that is ready.
+        tickWaiting_ = true;
+        break;
     }
 }
 
@@ -210,15 +229,23 @@ void TRunVeskoscreen::PrepareNextPicture()
         return;
     TNextPick pick;
     try {
-        pick.fileExists = ChoosePicture();
-        if (pick.fileExists) {
+        if (ChoosePicture()) {
             UpdateCaption();
-            pick.preparation = files_.Prepare(CurrentPicture, Settings.ImageEncrypt, [this] { PreparationReady(); });
+            pick.preparation = PrepareCurrentPicture();
         }
     } catch (...) {
-        // Without a preparation the tick loads the picture itself.
+        // Without a preparation the entry is passed over at its tick, like an unreadable one.
     }
     nextPick_ = std::move(pick);
+}
+
+std::unique_ptr<TPicturePreparation> TRunVeskoscreen::PrepareCurrentPicture()
+{
+    std::unique_ptr<TPicturePreparation> preparation =
+        files_.Prepare(CurrentPicture, Settings.ImageEncrypt, [this] { PreparationReady(); });
+    if (preparation && readWatch_)
+        readWatch_->SetEnabled(true);
+    return preparation;
 }
 
 void TRunVeskoscreen::PreparationReady()
@@ -227,23 +254,39 @@ void TRunVeskoscreen::PreparationReady()
         FinishTick();
 }
 
-bool TRunVeskoscreen::TakeNextPicture()
+void TRunVeskoscreen::WatchReading()
 {
+    if (!PictureBeingRead()) {
+        readWatch_->SetEnabled(false);
+        return;
+    }
+    if (nextPick_->preparation->GiveUpOverBudget(ReadingBudget))
+        PreparationReady();
+}
+
+TPicturePreparation::TTaken TRunVeskoscreen::TakeNextPicture()
+{
+    using enum TPicturePreparation::TTaken;
     if (!nextPick_)
-        return PickPicture();
+        return PickPicture() ? taken : unreadable;
     TNextPick pick = std::move(*nextPick_);
     nextPick_.reset();
-    if (!pick.fileExists)
-        return false;
-    try {
-        if (pick.preparation && pick.preparation->Take())
-            return true;
-    } catch (...) {
-        // Loaded again below.
+    // A picture that failed on the worker is not read again here: a slow failure would freeze
+    // the window, and one that failed once fails again.
+    if (!pick.preparation)
+        return unreadable;
+    const TPicturePreparation::TTaken outcome = pick.preparation->Take();
+    if (outcome == stale) {
+        nextPick_.emplace();
+        try {
+            nextPick_->preparation = PrepareCurrentPicture();
+        } catch (...) {
+            return unreadable;
+        }
+        if (!nextPick_->preparation)
+            return unreadable;
     }
-    // Not prepared, or prepared with settings that have changed since (the screen's size, a
-    // caption): loaded now, as it would be without preparing ahead.
-    return LoadCurrentPicture();
+    return outcome;
 }
 
 void TRunVeskoscreen::StopPreparing()
@@ -252,6 +295,8 @@ void TRunVeskoscreen::StopPreparing()
     tickWaiting_ = false;
     if (nextPick_ && nextPick_->preparation)
         nextPick_->preparation->Cancel();
+    if (readWatch_)
+        readWatch_->SetEnabled(false);
 }
 
 int32_t TRunVeskoscreen::ChooseIndex()

@@ -15,6 +15,7 @@
 #include "settings/Settings.h"
 #include "slideshow/DaemonFormP.h"
 #include "slideshow/FullscreenFormP.h"
+#include "slideshow/PictureWorker.h"
 #include "slideshow/PreviewFormP.h"
 #include "slideshow/X11Windows.h"
 #include "startup/DBusScreenSaverInhibitor.h"
@@ -24,7 +25,14 @@
 
 #include <QApplication>
 
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -71,6 +79,26 @@ private:
     char* argv_[2];
     std::optional<QApplication> application_;
 };
+
+// The end of a run whose windows are gone and whose music has stopped. A picture that is still
+// being decoded is not waited for: a hostile file may keep a decoder busy for minutes, and the
+// daemon or the session expects the process gone the moment it asks. Such a decoder uses the
+// main-thread service, the picture loader and its library's own state, which the destructors
+// from here on would free under it; so the process then ends at once, without them, once what
+// it wrote is flushed.
+int EndOfRun(int result)
+{
+    if (TPictureWorker::EndedWorkersJoined())
+        return result;
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check that exit would have made.
+    __lsan_do_leak_check();
+#endif
+    ::_exit(result);
+}
 
 int ReportUsageError(const std::string& problem)
 {
@@ -221,12 +249,12 @@ int main(int argc, char** argv)
     TRunServices services;
     platform::QtEndSignals endSignals;
     if (options.daemonWindow)
-        return RunDaemon(services, endSignals, *options.daemonWindow);
+        return EndOfRun(RunDaemon(services, endSignals, *options.daemonWindow));
     switch (SaverMode) {
     case smRun:
-        return RunFullScreen(services, endSignals, registry);
+        return EndOfRun(RunFullScreen(services, endSignals, registry));
     case smPreview:
-        return RunPreview(services, endSignals);
+        return EndOfRun(RunPreview(services, endSignals));
     case smDefault:
     case smConfig:
         return RunSettingsDialog();
