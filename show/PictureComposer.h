@@ -100,6 +100,14 @@ using TRandomDraw = std::function<int32_t(int32_t n)>;
                                           std::optional<TPictureSize> fitScreen, TExifRotation rotation,
                                           std::function<bool()> keepReading = {});
 
+// Reads the background image `file` at the size a screen of `screen` shows of it: each side
+// shrunk to at most the screen's when it is stretched over the screen, its top-left part when
+// it is `tiled` from that corner. A photo of many megapixels then costs composition no more than
+// the screen does. A screen without area reads the whole picture. The rest as ReadPictureFile.
+[[nodiscard]] gfx::Bitmap ReadBackgroundFile(const TShowServices& services, const std::filesystem::path& file,
+                                             gfx::ColorRef background, TPictureSize screen, bool tiled,
+                                             TExifRotation rotation, std::function<bool()> keepReading = {});
+
 [[nodiscard]] inline TExifRotation ExifRotation(bool autoRotate)
 {
     return autoRotate ? TExifRotation::apply : TExifRotation::ignore;

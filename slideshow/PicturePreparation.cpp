@@ -42,12 +42,17 @@ TPicturePreparation::TPicturePreparation(TVeskoscreen& component, platform::Main
         });
 }
 
+bool GiveUpOverBudget(TPictureWorker& worker, std::chrono::nanoseconds budget)
+{
+    if (worker.Finished() || worker.CpuTime() <= budget)
+        return false;
+    worker.GiveUp();
+    return true;
+}
+
 bool TPicturePreparation::GiveUpOverBudget(std::chrono::nanoseconds budget)
 {
-    if (worker_.Finished() || worker_.CpuTime() <= budget)
-        return false;
-    worker_.GiveUp();
-    return true;
+    return ::GiveUpOverBudget(worker_, budget);
 }
 
 TPicturePreparation::TTaken TPicturePreparation::Take()
@@ -59,4 +64,34 @@ TPicturePreparation::TTaken TPicturePreparation::Take()
     component_.TakeComposedPicture(std::move(**result_));
     result_->reset();
     return TTaken::taken;
+}
+
+TBackgroundPreparation::TBackgroundPreparation(const TVeskoscreen& component, platform::MainThread& mainThread,
+                                               const std::string& file, bool tiled, std::function<void()> ready)
+    : result_(std::make_shared<std::optional<gfx::Bitmap>>()), worker_(mainThread)
+{
+    worker_.Start(
+        [services = component.Services(), color = component.Color(),
+         screen = TPictureSize{component.Width(), component.Height()}, rotation = ExifRotation(component.AutoRotate),
+         path = platform::ToNativePath(file), tiled, result = result_](const TPictureWorker::TContext& context) {
+            *result = ReadBackgroundFile(services, path, color, screen, tiled, rotation,
+                                         [context] { return context.KeepReading(); });
+        },
+        [this, ready = std::move(ready)](bool succeeded) {
+            read_ = succeeded;
+            if (ready)
+                ready();
+        });
+}
+
+bool TBackgroundPreparation::GiveUpOverBudget(std::chrono::nanoseconds budget)
+{
+    return ::GiveUpOverBudget(worker_, budget);
+}
+
+std::optional<gfx::Bitmap> TBackgroundPreparation::Take()
+{
+    if (!read_)
+        return std::nullopt;
+    return std::move(*result_);
 }

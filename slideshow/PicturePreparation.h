@@ -59,3 +59,32 @@ private:
     bool read_ = false;
     TPictureWorker worker_;
 };
+
+// Reads the background image on a thread of its own, at the size the screen shows of it
+// (ReadBackgroundFile): a photo of many megapixels would otherwise hold up the window's opening
+// and cost every composition its full size.
+class TBackgroundPreparation {
+public:
+    // Main thread: starts reading `file` for the component's screen, tiled from its top-left
+    // corner or stretched over it. `ready` runs on the main thread once the reading has ended,
+    // unless it was given up. Throws std::system_error when no thread can be made.
+    TBackgroundPreparation(const TVeskoscreen& component, platform::MainThread& mainThread, const std::string& file,
+                           bool tiled, std::function<void()> ready);
+
+    TBackgroundPreparation(const TBackgroundPreparation&) = delete;
+    TBackgroundPreparation& operator=(const TBackgroundPreparation&) = delete;
+
+    // As TPicturePreparation's.
+    void Cancel() { worker_.GiveUp(); }
+    [[nodiscard]] bool GiveUpOverBudget(std::chrono::nanoseconds budget);
+    // Main thread, once `ready` has run: the background image, or none when it could not be read.
+    [[nodiscard]] std::optional<gfx::Bitmap> Take();
+
+private:
+    std::shared_ptr<std::optional<gfx::Bitmap>> result_;
+    bool read_ = false;
+    TPictureWorker worker_;
+};
+
+// Gives `worker` up once it has used more than `budget` of processor time; true when it did now.
+[[nodiscard]] bool GiveUpOverBudget(TPictureWorker& worker, std::chrono::nanoseconds budget);

@@ -47,15 +47,16 @@ TRunVeskoscreen::TRunVeskoscreen(TVeskoscreen& showComponent, TPictureFiles& fil
     : ShowComponent(showComponent), files_(files)
 {
     try {
+        readWatch_ = timers.CreateTimer();
+        readWatch_->OnTimer = [this] { WatchReading(); };
+        readWatch_->SetInterval(kReadWatchInterval);
         ConfigureComponent(preview);
         StepTimer = timers.CreateTimer();
         StepTimer->OnTimer = [this] { NextSlide(); };
         StepTimer->SetInterval(kFirstTickDelay);
         StepTimer->SetEnabled(true);
-        readWatch_ = timers.CreateTimer();
-        readWatch_->OnTimer = [this] { WatchReading(); };
-        readWatch_->SetInterval(kReadWatchInterval);
-        // The first picture is read while the window opens and the first tick is awaited.
+        // The first picture is read while the window opens and the first tick is awaited, after
+        // the background image that its composition draws on.
         PrepareNextPicture();
     } catch (...) {
         // A runner that could not be set up shows nothing; the window still closes normally.
@@ -127,6 +128,11 @@ void TRunVeskoscreen::LoadBackgroundImage()
     if (PreviewMode || Settings.Back_Mode_UseColor || !platform::FileExists(path))
         return;
     try {
+        background_ = files_.PrepareBackground(path, Settings.Back_Image_UseTiled, [this] { BackgroundReady(); });
+        if (background_) {
+            readWatch_->SetEnabled(true);
+            return;
+        }
         if (!ShowComponent.BgImage)
             ShowComponent.BgImage = std::make_unique<TPicture>();
         files_.LoadImageFile(*ShowComponent.BgImage, path);
@@ -135,6 +141,22 @@ void TRunVeskoscreen::LoadBackgroundImage()
         // Without its background image the show falls back to the background colour.
         ShowComponent.BgImageMode = biNone;
     }
+}
+
+void TRunVeskoscreen::BackgroundReady()
+{
+    std::optional<gfx::Bitmap> image = background_->Take();
+    background_.reset();
+    if (image) {
+        if (!ShowComponent.BgImage)
+            ShowComponent.BgImage = std::make_unique<TPicture>();
+        ShowComponent.BgImage->SetBitmap(std::move(*image));
+        ShowComponent.BgImageMode = Settings.Back_Image_UseTiled ? biTiled : biStretched;
+    }
+    // Without its background image the show falls back to the background colour.
+    PrepareNextPicture();
+    if (tickWaiting_ && !stopped_ && !PictureBeingRead())
+        FinishTick();
 }
 
 void TRunVeskoscreen::NextSlide()
@@ -154,7 +176,7 @@ void TRunVeskoscreen::NextSlide()
 
 bool TRunVeskoscreen::PictureBeingRead() const
 {
-    return nextPick_ && nextPick_->preparation && !nextPick_->preparation->Ready();
+    return background_ || (nextPick_ && nextPick_->preparation && !nextPick_->preparation->Ready());
 }
 
 void TRunVeskoscreen::FinishTick()
@@ -225,7 +247,7 @@ bool TRunVeskoscreen::LoadCurrentPicture()
 void TRunVeskoscreen::PrepareNextPicture()
 {
     const bool noMoreTicks = !StepTimer || StepTimer->Interval() == 0;
-    if (stopped_ || nextPick_ || noMoreTicks || !files_.PreparesAhead() || Settings.Pictures.empty())
+    if (stopped_ || nextPick_ || background_ || noMoreTicks || !files_.PreparesAhead() || Settings.Pictures.empty())
         return;
     TNextPick pick;
     try {
@@ -258,6 +280,11 @@ void TRunVeskoscreen::WatchReading()
 {
     if (!PictureBeingRead()) {
         readWatch_->SetEnabled(false);
+        return;
+    }
+    if (background_) {
+        if (background_->GiveUpOverBudget(ReadingBudget))
+            BackgroundReady();
         return;
     }
     if (nextPick_->preparation->GiveUpOverBudget(ReadingBudget))
@@ -295,6 +322,8 @@ void TRunVeskoscreen::StopPreparing()
     tickWaiting_ = false;
     if (nextPick_ && nextPick_->preparation)
         nextPick_->preparation->Cancel();
+    if (background_)
+        background_->Cancel();
     if (readWatch_)
         readWatch_->SetEnabled(false);
 }

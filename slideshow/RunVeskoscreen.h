@@ -81,7 +81,10 @@ private:
     void ConfigureComponent(bool preview);
     void ApplySpeed();
     void ApplyCaptionFont();
+    // Reads the background image: on another thread where the files prepare ahead, the first
+    // picture's preparation waiting for it, else at once.
     void LoadBackgroundImage();
+    void BackgroundReady();
     void PassOver();
     // The rest of a tick, once its picture is ready.
     void FinishTick();
@@ -115,7 +118,9 @@ private:
     struct TNextPick {
         std::unique_ptr<TPicturePreparation> preparation;
     };
-    // Runs while a picture is being read.
+    // The background image being read; none once it has come in.
+    std::unique_ptr<TBackgroundPreparation> background_;
+    // Runs while a picture or the background image is being read.
     std::unique_ptr<platform::Timer> readWatch_;
     std::optional<TNextPick> nextPick_;
     // A tick came before its picture was ready and waits for it.

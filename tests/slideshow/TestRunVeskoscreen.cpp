@@ -715,6 +715,26 @@ TEST_F(PreparedAheadTest, APictureThatFailedOnTheWorkerIsPassedOverNotReadAgainA
     EXPECT_EQ(screen.DisplayBitmap().Width(), 20);
 }
 
+TEST_F(PreparedAheadTest, TheBackgroundImageIsReadOffTheMainThreadAndTheFirstPictureComposedOnIt)
+{
+    Settings.Pictures = {folder.Write("a.bmp", "x")};
+    Settings.Back_Mode_UseColor = false;
+    Settings.Back_Image_Filename = folder.Write("b.bmp", "x");
+    loader.Hold();
+    // The window opens, and its first tick comes, while the background image is being read.
+    Start(files);
+    timers.Advance(100);
+    EXPECT_EQ(screen.BgImageMode, biNone);
+    EXPECT_TRUE(loader.Threads().empty());
+    loader.Release();
+    mainThread.WaitServing([&] { return completions == 1; });
+    EXPECT_NE(screen.BgImageMode, biNone);
+    EXPECT_EQ(screen.DisplayBitmap().Width(), 64) << "the first picture was not composed on the background";
+    const std::vector<std::thread::id> threads = loader.Threads();
+    ASSERT_EQ(threads.size(), 2u);
+    EXPECT_EQ(std::count(threads.begin(), threads.end(), std::this_thread::get_id()), 0);
+}
+
 TEST_F(PreparedAheadTest, AfterStoppingAPictureThatBecomesReadyStartsNothing)
 {
     Settings.Pictures = {folder.Write("a.bmp", "x")};
