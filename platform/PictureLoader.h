@@ -39,7 +39,7 @@ struct PictureLimits {
     // Asked now and then by a reader that can stop part-way (between rows or scans): false gives
     // the reading up. The caller's way to stop a decode it no longer wants, or one that has
     // taken too long; empty when nothing ever stops it.
-    std::function<bool()> keepReading;
+    std::function<bool()> keepReading = {};
 };
 
 // Throws TPictureError when `limits` say the reading is to stop.

@@ -130,7 +130,8 @@ void TRunVeskoscreen::LoadBackgroundImage()
     try {
         background_ = files_.PrepareBackground(path, Settings.Back_Image_UseTiled, [this] { BackgroundReady(); });
         if (background_) {
-            readWatch_->SetEnabled(true);
+            if (readWatch_)
+                readWatch_->SetEnabled(true);
             return;
         }
         if (!ShowComponent.BgImage)
@@ -246,7 +247,8 @@ bool TRunVeskoscreen::LoadCurrentPicture()
 // composition copies it. A pick made ahead stays until its tick.
 void TRunVeskoscreen::PrepareNextPicture()
 {
-    const bool noMoreTicks = !StepTimer || StepTimer->Interval() == 0;
+    // A tick already waiting takes this pick whatever the interval is now.
+    const bool noMoreTicks = !tickWaiting_ && (!StepTimer || StepTimer->Interval() == 0);
     if (stopped_ || nextPick_ || background_ || noMoreTicks || !files_.PreparesAhead() || Settings.Pictures.empty())
         return;
     TNextPick pick;
