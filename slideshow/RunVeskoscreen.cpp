@@ -304,18 +304,19 @@ TPicturePreparation::TTaken TRunVeskoscreen::TakeNextPicture()
     // the window, and one that failed once fails again.
     if (!pick.preparation)
         return unreadable;
-    const TPicturePreparation::TTaken outcome = pick.preparation->Take();
-    if (outcome == stale) {
-        nextPick_.emplace();
-        try {
-            nextPick_->preparation = PrepareCurrentPicture();
-        } catch (...) {
+    try {
+        const TPicturePreparation::TTaken outcome = pick.preparation->Take();
+        if (outcome != stale)
+            return outcome;
+        std::unique_ptr<TPicturePreparation> again = PrepareCurrentPicture();
+        if (!again)
             return unreadable;
-        }
-        if (!nextPick_->preparation)
-            return unreadable;
+        nextPick_ = TNextPick{std::move(again)};
+        return stale;
+    } catch (...) {
+        // The show keeps the picture it has.
+        return unreadable;
     }
-    return outcome;
 }
 
 void TRunVeskoscreen::StopPreparing()

@@ -381,7 +381,7 @@ protected:
     long peakMb = -1;
 };
 
-TEST_P(HostilePictureTest, TheGoodPictureAfterItComesTheWindowAnswersAndTheEndIsPrompt)
+TEST_P(HostilePictureTest, TheGoodPictureAfterItComesTheMainThreadStaysFreeAndTheEndIsPrompt)
 {
     WriteFile(folder.Path() / "show" / GetParam().name, GetParam().make());
     WriteFile(folder.Path() / "show" / "good.bmp", SolidBitmap(640, 480, kGood));
