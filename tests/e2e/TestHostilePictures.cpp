@@ -43,7 +43,13 @@ constexpr uint32_t kBackground = 0x203040;
 constexpr uint32_t kGood = 0x30C060;
 
 // Bounds a slow or sanitized build meets with room to spare; the faults they catch took seconds.
+// A sanitized debug build draws a transition's frames back to back, each many times slower, and
+// the watch sees them as one long run.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kLongestStall = 3000ms;
+#else
 constexpr auto kLongestStall = 1500ms;
+#endif
 constexpr auto kLongestExit = 3000ms;
 
 int Milliseconds(Clock::duration duration)
