@@ -27,10 +27,6 @@
 
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -85,7 +81,9 @@ private:
 // daemon or the session expects the process gone the moment it asks. Such a decoder uses the
 // main-thread service, the picture loader and its library's own state, which the destructors
 // from here on would free under it; so the process then ends at once, without them, once what
-// it wrote is flushed.
+// it wrote is flushed. Such a run also makes no leak check in a sanitized build: a thread in the
+// middle of a library call holds memory that only looks lost. Every run that ends with no
+// decoder busy is checked as before.
 int EndOfRun(int result)
 {
     if (TPictureWorker::EndedWorkersJoined())
@@ -93,10 +91,6 @@ int EndOfRun(int result)
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
-#if defined(__SANITIZE_ADDRESS__)
-    // The leak check that exit would have made.
-    __lsan_do_leak_check();
-#endif
     ::_exit(result);
 }
 
