@@ -685,7 +685,8 @@ TEST_F(PreparedAheadTest, ATickBeforeThePictureIsReadyGoesOnAndShowsItOnceItIs)
     loader.Release();
     mainThread.WaitServing([&] { return completions == 1; });
     EXPECT_EQ(screen.DisplayBitmap().Width(), 20);
-    ASSERT_EQ(loader.Threads().size(), 1u);
+    // The next picture may already be read by now.
+    ASSERT_FALSE(loader.Threads().empty());
     EXPECT_NE(loader.Threads()[0], std::this_thread::get_id());
 }
 
