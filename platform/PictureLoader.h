@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -35,7 +36,18 @@ struct PictureLimits {
     // lowers it by that copy's size. Without a bound, a small file that decodes to a giant
     // picture would take the whole machine.
     int64_t maxBytes = int64_t{256} << 20;
+    // Asked now and then by a reader that can stop part-way (between rows or scans): false gives
+    // the reading up. The caller's way to stop a decode it no longer wants, or one that has
+    // taken too long; empty when nothing ever stops it.
+    std::function<bool()> keepReading = {};
 };
+
+// Throws TPictureError when `limits` say the reading is to stop.
+inline void CheckReadingGoesOn(const PictureLimits& limits)
+{
+    if (limits.keepReading && !limits.keepReading())
+        throw TPictureError("the reading was given up");
+}
 
 // Throws TPictureError unless a picture of width x height is non-empty and within `limits`.
 inline void CheckPictureSize(int64_t width, int64_t height, const PictureLimits& limits = {})

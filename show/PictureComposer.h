@@ -92,11 +92,21 @@ using TRandomDraw = std::function<int32_t(int32_t n)>;
 // platform::PictureLimits allows. `fitScreen`, when given, lets a picture that fitting will
 // shrink be decoded straight at its fitted size, or averaged down to it row by row, so that it is
 // never held at full size (HEIF and AVIF excepted: their decoders give only the whole picture). `background` shows through transparent parts.
-// `rotation` says whether a photo is turned upright as its camera recorded it.
+// `rotation` says whether a photo is turned upright as its camera recorded it. `keepReading`,
+// when given, is asked between rows or scans by the readers that can stop part-way.
 // Throws platform::TPictureError when the file cannot be read. Safe on any thread.
 [[nodiscard]] gfx::Bitmap ReadPictureFile(const TShowServices& services, const platform::PictureSource& source,
                                           const std::filesystem::path& name, gfx::ColorRef background,
-                                          std::optional<TPictureSize> fitScreen, TExifRotation rotation);
+                                          std::optional<TPictureSize> fitScreen, TExifRotation rotation,
+                                          std::function<bool()> keepReading = {});
+
+// Reads the background image `file` at the size a screen of `screen` shows of it: each side
+// shrunk to at most the screen's when it is stretched over the screen, its top-left part when
+// it is `tiled` from that corner. A photo of many megapixels then costs composition no more than
+// the screen does. A screen without area reads the whole picture. The rest as ReadPictureFile.
+[[nodiscard]] gfx::Bitmap ReadBackgroundFile(const TShowServices& services, const std::filesystem::path& file,
+                                             gfx::ColorRef background, TPictureSize screen, bool tiled,
+                                             TExifRotation rotation, std::function<bool()> keepReading = {});
 
 [[nodiscard]] inline TExifRotation ExifRotation(bool autoRotate)
 {
@@ -115,10 +125,12 @@ public:
     TPictureComposer(TCompositionSettings settings, TShowServices services, TRandomDraw random);
 
     // Reads `source` (whose `name` chooses the reader) and, with composeScreen set, composes it.
-    // A picture that cannot be read throws platform::TPictureError; a composition step that
-    // fails ends composition quietly, the steps before it kept.
+    // A picture that cannot be read, or whose reading `keepReading` gives up, throws
+    // platform::TPictureError; a composition step that fails ends composition quietly, the
+    // steps before it kept.
     [[nodiscard]] TComposedPicture ReadAndCompose(const platform::PictureSource& source,
-                                                  const std::filesystem::path& name);
+                                                  const std::filesystem::path& name,
+                                                  std::function<bool()> keepReading = {});
 
     [[nodiscard]] const TCompositionSettings& Settings() const { return settings_; }
 

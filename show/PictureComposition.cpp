@@ -26,10 +26,11 @@ TPictureComposer::TPictureComposer(TCompositionSettings settings, TShowServices 
 }
 
 TComposedPicture TPictureComposer::ReadAndCompose(const platform::PictureSource& source,
-                                                  const std::filesystem::path& name)
+                                                  const std::filesystem::path& name,
+                                                  std::function<bool()> keepReading)
 {
     picture_ = ReadPictureFile(services_, source, name, settings_.color, ScreenToFitWhileDecoding(),
-                               ExifRotation(settings_.autoRotate));
+                               ExifRotation(settings_.autoRotate), std::move(keepReading));
     if (settings_.screenFollowsPicture)
         screen_ = PictureSize();
     if (settings_.composeScreen) {

@@ -11,7 +11,10 @@
 #include "show/readers/TiffReader.h"
 #include "show/readers/WebpReader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -31,56 +34,58 @@ bool IsHeifExtension(std::string_view extension)
     return extension == ".HEIC" || extension == ".HEIF" || extension == ".AVIF";
 }
 
+// The size a picture of the given size is decoded at, smaller than its own; nullopt for its own.
+// Null: always its own.
+using TDecodeSize = std::function<std::optional<TPictureSize>(TPictureSize picture)>;
+
+std::optional<TPictureSize> DecodeSizeOf(const TDecodeSize& decodeSize, int32_t width, int32_t height)
+{
+    return decodeSize ? decodeSize({width, height}) : std::nullopt;
+}
+
 // What reading one picture may hold: the fixed bound less the copies kept beside the reader's
-// result, which are the file's content when it comes from memory and the picture fitted to
-// the screen (never larger than the screen).
-platform::PictureLimits LimitsBeside(const platform::PictureSource& source, std::optional<TPictureSize> fitScreen)
+// result, which are the file's content when it comes from memory and the picture shrunk on the
+// way (never larger than `shrunkBound`).
+platform::PictureLimits LimitsBeside(const platform::PictureSource& source, std::optional<TPictureSize> shrunkBound,
+                                     std::function<bool()> keepReading)
 {
     platform::PictureLimits limits;
+    limits.keepReading = std::move(keepReading);
     if (const auto* bytes = std::get_if<std::span<const uint8_t>>(&source))
         limits.maxBytes -= static_cast<int64_t>(bytes->size());
-    if (fitScreen)
-        limits.maxBytes -= platform::BitmapBytes(fitScreen->width, fitScreen->height);
+    if (shrunkBound)
+        limits.maxBytes -= platform::BitmapBytes(shrunkBound->width, shrunkBound->height);
     return limits;
 }
 
-// Reads a JPEG picture. When `fitScreen` is given and fitting the picture to it will shrink it,
-// the decoder itself scales down by up to 1/8 and its rows are averaged to the fitted size as
-// they come: the result is what decoding at full size and then fitting would give, at a
-// fraction of the time and memory. A picture turned upright is fitted by its upright size.
-gfx::Bitmap ReadJpegFitting(const platform::PictureSource& source, std::optional<TPictureSize> fitScreen,
-                            const platform::PictureLimits& limits, TExifRotation rotation)
+// Reads a JPEG picture. When it is to be decoded smaller, the decoder itself scales down by up
+// to 1/8 and its rows are averaged to the smaller size as they come: the result is what decoding
+// at full size and then shrinking would give, at a fraction of the time and memory. A picture
+// turned upright is sized by its upright size.
+gfx::Bitmap ReadJpegShrinking(const platform::PictureSource& source, const TDecodeSize& decodeSize,
+                              const platform::PictureLimits& limits, TExifRotation rotation)
 {
     TJpegReader reader(source, limits, rotation);
-    const TPictureSize full{reader.Width(), reader.Height()};
-    const std::optional<TPictureSize> fitted =
-        fitScreen ? FittedPictureSize(full, *fitScreen, false) : std::nullopt;
-    if (!fitted)
+    const std::optional<TPictureSize> shrunk = DecodeSizeOf(decodeSize, reader.Width(), reader.Height());
+    if (!shrunk)
         return reader.Decode();
-    return reader.DecodeFitted(fitted->width, fitted->height);
+    return reader.DecodeFitted(shrunk->width, shrunk->height);
 }
 
-// The size a picture of width x height is decoded at: fitted to `fitScreen` when that shrinks it,
-// else nullopt for its own size.
-std::optional<TPictureSize> ShrunkSize(int32_t width, int32_t height, std::optional<TPictureSize> fitScreen)
+// Reads a picture that comes out row by row; when it is to be decoded smaller, the rows are
+// averaged down as they arrive, so the picture never exists at full size.
+gfx::Bitmap ReadRowsShrinking(TRowReader&& reader, const TDecodeSize& decodeSize,
+                              const platform::PictureLimits& limits)
 {
-    return fitScreen ? FittedPictureSize({width, height}, *fitScreen, false) : std::nullopt;
+    const std::optional<TPictureSize> shrunk = DecodeSizeOf(decodeSize, reader.Width(), reader.Height());
+    return shrunk ? ReadRows(reader, shrunk->width, shrunk->height, limits) : ReadRows(reader, limits);
 }
 
-// Reads a picture that comes out row by row; when fitting will shrink it, the rows are averaged
-// down to the fitted size as they arrive, so the picture never exists at full size.
-gfx::Bitmap ReadRowsFitting(TRowReader&& reader, std::optional<TPictureSize> fitScreen,
-                            const platform::PictureLimits& limits)
+// Reads a WebP picture, shrunk by the decoder itself when it is to be decoded smaller.
+gfx::Bitmap ReadWebpShrinking(const TWebpReader& reader, const TDecodeSize& decodeSize)
 {
-    const std::optional<TPictureSize> fitted = ShrunkSize(reader.Width(), reader.Height(), fitScreen);
-    return fitted ? ReadRows(reader, fitted->width, fitted->height, limits) : ReadRows(reader, limits);
-}
-
-// Reads a WebP picture, shrunk by the decoder itself when fitting will shrink it.
-gfx::Bitmap ReadWebpFitting(const TWebpReader& reader, std::optional<TPictureSize> fitScreen)
-{
-    const std::optional<TPictureSize> fitted = ShrunkSize(reader.Width(), reader.Height(), fitScreen);
-    return fitted ? reader.Decode(fitted->width, fitted->height) : reader.Decode();
+    const std::optional<TPictureSize> shrunk = DecodeSizeOf(decodeSize, reader.Width(), reader.Height());
+    return shrunk ? reader.Decode(shrunk->width, shrunk->height) : reader.Decode();
 }
 
 // The generic loader draws the picture onto the background itself, so transparent parts of
@@ -107,28 +112,81 @@ bool ReadsIntoHolderBitmap(const std::filesystem::path& name)
     return IsJpegExtension(extension) || IsGifExtension(extension);
 }
 
-gfx::Bitmap ReadPictureFile(const TShowServices& services, const platform::PictureSource& source,
-                            const std::filesystem::path& name, gfx::ColorRef background,
-                            std::optional<TPictureSize> fitScreen, TExifRotation rotation)
+namespace {
+
+// ReadPictureFile with the decoded size chosen by `decodeSize`, whose results are never larger
+// than `shrunkBound`.
+gfx::Bitmap ReadPictureAt(const TShowServices& services, const platform::PictureSource& source,
+                          const std::filesystem::path& name, gfx::ColorRef background, const TDecodeSize& decodeSize,
+                          std::optional<TPictureSize> shrunkBound, TExifRotation rotation,
+                          std::function<bool()> keepReading)
 {
     const std::string extension = UpperCaseExtension(name);
-    const platform::PictureLimits limits = LimitsBeside(source, fitScreen);
+    const platform::PictureLimits limits = LimitsBeside(source, shrunkBound, std::move(keepReading));
     if (IsJpegExtension(extension))
-        return ReadJpegFitting(source, fitScreen, limits, rotation);
+        return ReadJpegShrinking(source, decodeSize, limits, rotation);
     if (IsGifExtension(extension))
         return ReadGif(source, background, limits);
     if (extension == ".PNG")
-        return ReadRowsFitting(TPngReader(source, background, limits), fitScreen, limits);
+        return ReadRowsShrinking(TPngReader(source, background, limits), decodeSize, limits);
     if (IsTiffExtension(extension))
-        return ReadRowsFitting(TTiffReader(source, background, limits), fitScreen, limits);
+        return ReadRowsShrinking(TTiffReader(source, background, limits), decodeSize, limits);
     if (extension == ".WEBP")
-        return ReadWebpFitting(TWebpReader(source, background, limits), fitScreen);
+        return ReadWebpShrinking(TWebpReader(source, background, limits), decodeSize);
     if (IsHeifExtension(extension)) {
         const TTransformations turning =
             rotation == TExifRotation::apply ? TTransformations::apply : TTransformations::ignore;
-        return ReadRowsFitting(THeifReader(source, background, limits, turning), fitScreen, limits);
+        return ReadRowsShrinking(THeifReader(source, background, limits, turning), decodeSize, limits);
     }
     return ReadWithGenericLoader(services, source, name, extension, background, limits);
+}
+
+// The top-left part of `bitmap` that a screen of `screen` shows.
+gfx::Bitmap CutToScreen(gfx::Bitmap bitmap, TPictureSize screen)
+{
+    const int32_t width = std::min(bitmap.Width(), screen.width);
+    const int32_t height = std::min(bitmap.Height(), screen.height);
+    if (width == bitmap.Width() && height == bitmap.Height())
+        return bitmap;
+    gfx::Bitmap part(width, height);
+    const size_t rowBytes = static_cast<size_t>(width) * gfx::Bitmap::kBytesPerPixel;
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(part.Row(y), bitmap.Row(y), rowBytes);
+    return part;
+}
+
+} // namespace
+
+gfx::Bitmap ReadPictureFile(const TShowServices& services, const platform::PictureSource& source,
+                            const std::filesystem::path& name, gfx::ColorRef background,
+                            std::optional<TPictureSize> fitScreen, TExifRotation rotation,
+                            std::function<bool()> keepReading)
+{
+    TDecodeSize fitted;
+    if (fitScreen)
+        fitted = [screen = *fitScreen](TPictureSize picture) { return FittedPictureSize(picture, screen, false); };
+    return ReadPictureAt(services, source, name, background, fitted, fitScreen, rotation, std::move(keepReading));
+}
+
+gfx::Bitmap ReadBackgroundFile(const TShowServices& services, const std::filesystem::path& file,
+                               gfx::ColorRef background, TPictureSize screen, bool tiled, TExifRotation rotation,
+                               std::function<bool()> keepReading)
+{
+    if (screen.width <= 0 || screen.height <= 0)
+        return ReadPictureFile(services, file, file, background, std::nullopt, rotation, std::move(keepReading));
+    if (tiled) {
+        return CutToScreen(ReadPictureFile(services, file, file, background, std::nullopt, rotation,
+                                           std::move(keepReading)),
+                           screen);
+    }
+    // Stretched over the screen, the picture loses on each side whatever the screen has fewer
+    // pixels for; the side that the screen enlarges is kept as it is.
+    const TDecodeSize withinScreen = [screen](TPictureSize picture) -> std::optional<TPictureSize> {
+        if (picture.width <= screen.width && picture.height <= screen.height)
+            return std::nullopt;
+        return TPictureSize{std::min(picture.width, screen.width), std::min(picture.height, screen.height)};
+    };
+    return ReadPictureAt(services, file, file, background, withinScreen, screen, rotation, std::move(keepReading));
 }
 
 void TCustomVeskoscreen::LoadImageFile(TPicture& holder, const std::filesystem::path& file)

@@ -185,6 +185,8 @@ public:
     // copy the composer was made with. All three run on the main thread.
     [[nodiscard]] TCompositionSettings CompositionSettings() const;
     [[nodiscard]] TPictureComposer Composer(TRandomDraw random) const;
+    // The services the component reads pictures with, for a caller that reads on its behalf.
+    [[nodiscard]] const TShowServices& Services() const { return services_; }
     void TakeComposedPicture(TComposedPicture composed);
 
     // Composition settings and state, written directly by the picture loader and the runner.

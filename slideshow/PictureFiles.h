@@ -36,4 +36,13 @@ public:
     {
         return nullptr;
     }
+    // Starts reading the background image `file` on another thread, at the size the screen
+    // shows of it; `ready` runs on the main thread when it is done. Null when pictures are read
+    // at their tick, where LoadImageFile reads the background image.
+    [[nodiscard]] virtual std::unique_ptr<TBackgroundPreparation> PrepareBackground(const std::string& /*file*/,
+                                                                                    bool /*tiled*/,
+                                                                                    std::function<void()> /*ready*/)
+    {
+        return nullptr;
+    }
 };

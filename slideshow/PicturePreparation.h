@@ -3,13 +3,13 @@
 #include "platform/MainThread.h"
 #include "show/PictureComposer.h"
 #include "show/Veskoscreen.h"
+#include "slideshow/PictureWorker.h"
 
-#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 // Reads and composes the picture for the next tick on a thread of its own, while the show
 // component goes on showing the previous one: decoding a photo of many megapixels takes longer
@@ -18,43 +18,73 @@
 // makes, is still drawn on the main thread from the process-wide generator.
 class TPicturePreparation {
 public:
+    // What Take made of the prepared picture.
+    enum class TTaken {
+        taken,      // it is in the component now
+        unreadable, // it could not be read, or its reading was given up
+        stale,      // it was composed for settings that have changed since (a caption, the screen)
+    };
+
     // Main thread: copies the component's composition settings and starts reading `file` (its
     // bytes stored complemented when `encrypted`). `ready` runs on the main thread once the
-    // worker has finished, whether it succeeded or not, unless the preparation was cancelled.
+    // worker has finished, whether it succeeded or not, unless the preparation was cancelled or
+    // given up for its budget. Throws std::system_error when no thread can be made.
     TPicturePreparation(TVeskoscreen& component, platform::MainThread& mainThread, const std::string& file,
                         bool encrypted, std::function<void()> ready);
-    // Cancels, then waits for the worker to finish, serving main-thread calls meanwhile. The
-    // saver destroys its runner, and with it this, only after its window has closed.
-    ~TPicturePreparation();
+    // Cancels without waiting: a reading that cannot be interrupted goes on by itself.
+    ~TPicturePreparation() = default;
 
     TPicturePreparation(const TPicturePreparation&) = delete;
     TPicturePreparation& operator=(const TPicturePreparation&) = delete;
 
-    // Main thread: the worker has finished.
-    [[nodiscard]] bool Ready() const { return shared_->finished; }
-    // Main thread: `ready` will not run, and a placement draw not yet asked for is not made. The
-    // worker finishes its read in its own time, without waking anyone.
-    void Cancel() { shared_->cancelled = true; }
+    // Main thread: the reading has ended, or was cancelled or given up.
+    [[nodiscard]] bool Ready() const { return worker_.Finished(); }
+    // Main thread: `ready` will not run, a placement draw not yet made is not made, and a reader
+    // that can stop part-way stops.
+    void Cancel() { worker_.GiveUp(); }
+    // Main thread: gives the reading up like a picture that cannot be read once its thread has
+    // used more than `budget` of processor time, so that a file made to keep a decoder busy
+    // neither holds up the show nor keeps a processor for itself. True when it was given up now;
+    // `ready` does not run then.
+    [[nodiscard]] bool GiveUpOverBudget(std::chrono::nanoseconds budget);
     // Main thread, once Ready: puts the prepared picture into the component as LoadPicture would
-    // have. False, with the component untouched, when the picture could not be read or the
-    // component's composition settings (a caption, the screen size, ...) changed since the start.
-    [[nodiscard]] bool Take();
+    // have, when it was read and still fits the component's settings.
+    [[nodiscard]] TTaken Take();
 
 private:
-    // What the worker and the main thread share. `result` is written by the worker before it
-    // posts its end, and read on the main thread only after that post has run.
-    struct Shared {
-        std::atomic<bool> cancelled = false;
-        bool finished = false; // main thread only
-        std::function<void()> ready;
-        std::optional<TComposedPicture> result;
-    };
-
-    void Prepare(TPictureComposer composer, const std::string& file, bool encrypted);
-
     TVeskoscreen& component_;
-    platform::MainThread& mainThread_;
     TCompositionSettings settings_;
-    std::shared_ptr<Shared> shared_;
-    std::jthread worker_; // last, so it starts on a fully built object
+    // Written by the worker before it ends, read only once it has ended without being given up.
+    std::shared_ptr<std::optional<TComposedPicture>> result_;
+    bool read_ = false;
+    TPictureWorker worker_;
 };
+
+// Reads the background image on a thread of its own, at the size the screen shows of it
+// (ReadBackgroundFile): a photo of many megapixels would otherwise hold up the window's opening
+// and cost every composition its full size.
+class TBackgroundPreparation {
+public:
+    // Main thread: starts reading `file` for the component's screen, tiled from its top-left
+    // corner or stretched over it. `ready` runs on the main thread once the reading has ended,
+    // unless it was given up. Throws std::system_error when no thread can be made.
+    TBackgroundPreparation(const TVeskoscreen& component, platform::MainThread& mainThread, const std::string& file,
+                           bool tiled, std::function<void()> ready);
+
+    TBackgroundPreparation(const TBackgroundPreparation&) = delete;
+    TBackgroundPreparation& operator=(const TBackgroundPreparation&) = delete;
+
+    // As TPicturePreparation's.
+    void Cancel() { worker_.GiveUp(); }
+    [[nodiscard]] bool GiveUpOverBudget(std::chrono::nanoseconds budget);
+    // Main thread, once `ready` has run: the background image, or none when it could not be read.
+    [[nodiscard]] std::optional<gfx::Bitmap> Take();
+
+private:
+    std::shared_ptr<std::optional<gfx::Bitmap>> result_;
+    bool read_ = false;
+    TPictureWorker worker_;
+};
+
+// Gives `worker` up once it has used more than `budget` of processor time; true when it did now.
+[[nodiscard]] bool GiveUpOverBudget(TPictureWorker& worker, std::chrono::nanoseconds budget);

@@ -23,6 +23,8 @@ constexpr uint32_t kFirstTickDelay = 100;
 // run of unreadable entries is passed over.
 constexpr uint32_t kPassOverDelay = 1;
 constexpr const char* kCaptionSection = "captions";
+// How often the processor time of a picture being read is looked at.
+constexpr uint32_t kReadWatchInterval = 250;
 
 } // namespace
 
@@ -45,12 +47,16 @@ TRunVeskoscreen::TRunVeskoscreen(TVeskoscreen& showComponent, TPictureFiles& fil
     : ShowComponent(showComponent), files_(files)
 {
     try {
+        readWatch_ = timers.CreateTimer();
+        readWatch_->OnTimer = [this] { WatchReading(); };
+        readWatch_->SetInterval(kReadWatchInterval);
         ConfigureComponent(preview);
         StepTimer = timers.CreateTimer();
         StepTimer->OnTimer = [this] { NextSlide(); };
         StepTimer->SetInterval(kFirstTickDelay);
         StepTimer->SetEnabled(true);
-        // The first picture is read while the window opens and the first tick is awaited.
+        // The first picture is read while the window opens and the first tick is awaited, after
+        // the background image that its composition draws on.
         PrepareNextPicture();
     } catch (...) {
         // A runner that could not be set up shows nothing; the window still closes normally.
@@ -122,6 +128,12 @@ void TRunVeskoscreen::LoadBackgroundImage()
     if (PreviewMode || Settings.Back_Mode_UseColor || !platform::FileExists(path))
         return;
     try {
+        background_ = files_.PrepareBackground(path, Settings.Back_Image_UseTiled, [this] { BackgroundReady(); });
+        if (background_) {
+            if (readWatch_)
+                readWatch_->SetEnabled(true);
+            return;
+        }
         if (!ShowComponent.BgImage)
             ShowComponent.BgImage = std::make_unique<TPicture>();
         files_.LoadImageFile(*ShowComponent.BgImage, path);
@@ -132,6 +144,22 @@ void TRunVeskoscreen::LoadBackgroundImage()
     }
 }
 
+void TRunVeskoscreen::BackgroundReady()
+{
+    std::optional<gfx::Bitmap> image = background_->Take();
+    background_.reset();
+    if (image) {
+        if (!ShowComponent.BgImage)
+            ShowComponent.BgImage = std::make_unique<TPicture>();
+        ShowComponent.BgImage->SetBitmap(std::move(*image));
+        ShowComponent.BgImageMode = Settings.Back_Image_UseTiled ? biTiled : biStretched;
+    }
+    // Without its background image the show falls back to the background colour.
+    PrepareNextPicture();
+    if (tickWaiting_ && !stopped_ && !PictureBeingRead())
+        FinishTick();
+}
+
 void TRunVeskoscreen::NextSlide()
 {
     StepTimer->SetEnabled(false);
@@ -140,21 +168,35 @@ void TRunVeskoscreen::NextSlide()
     StepTimer->SetInterval(static_cast<uint32_t>(std::min<int64_t>(seconds * 1000, UINT32_MAX)));
     // Waiting for the picture here would hold up input and painting for the rest of its
     // decoding; the tick is finished when it is ready instead.
-    if (nextPick_ && nextPick_->preparation && !nextPick_->preparation->Ready()) {
+    if (PictureBeingRead()) {
         tickWaiting_ = true;
         return;
     }
     FinishTick();
 }
 
+bool TRunVeskoscreen::PictureBeingRead() const
+{
+    return background_ || (nextPick_ && nextPick_->preparation && !nextPick_->preparation->Ready());
+}
+
 void TRunVeskoscreen::FinishTick()
 {
     tickWaiting_ = false;
-    if (TakeNextPicture()) {
+    switch (TakeNextPicture()) {
+    case TPicturePreparation::TTaken::taken:
         pictureShown_ = true;
         StartTransition();
-    } else if (!Settings.Pictures.empty()) {
-        PassOver();
+        break;
+    case TPicturePreparation::TTaken::unreadable:
+        if (!Settings.Pictures.empty())
+            PassOver();
+        break;
+    case TPicturePreparation::TTaken::stale:
+        // Read again for the settings of now, off the main thread as before; the tick goes on
+        // when that is ready.
+        tickWaiting_ = true;
+        break;
     }
 }
 
@@ -205,20 +247,29 @@ bool TRunVeskoscreen::LoadCurrentPicture()
 // composition copies it. A pick made ahead stays until its tick.
 void TRunVeskoscreen::PrepareNextPicture()
 {
-    const bool noMoreTicks = !StepTimer || StepTimer->Interval() == 0;
-    if (stopped_ || nextPick_ || noMoreTicks || !files_.PreparesAhead() || Settings.Pictures.empty())
+    // A tick already waiting takes this pick whatever the interval is now.
+    const bool noMoreTicks = !tickWaiting_ && (!StepTimer || StepTimer->Interval() == 0);
+    if (stopped_ || nextPick_ || background_ || noMoreTicks || !files_.PreparesAhead() || Settings.Pictures.empty())
         return;
     TNextPick pick;
     try {
-        pick.fileExists = ChoosePicture();
-        if (pick.fileExists) {
+        if (ChoosePicture()) {
             UpdateCaption();
-            pick.preparation = files_.Prepare(CurrentPicture, Settings.ImageEncrypt, [this] { PreparationReady(); });
+            pick.preparation = PrepareCurrentPicture();
         }
     } catch (...) {
-        // Without a preparation the tick loads the picture itself.
+        // Without a preparation the entry is passed over at its tick, like an unreadable one.
     }
     nextPick_ = std::move(pick);
+}
+
+std::unique_ptr<TPicturePreparation> TRunVeskoscreen::PrepareCurrentPicture()
+{
+    std::unique_ptr<TPicturePreparation> preparation =
+        files_.Prepare(CurrentPicture, Settings.ImageEncrypt, [this] { PreparationReady(); });
+    if (preparation && readWatch_)
+        readWatch_->SetEnabled(true);
+    return preparation;
 }
 
 void TRunVeskoscreen::PreparationReady()
@@ -227,23 +278,45 @@ void TRunVeskoscreen::PreparationReady()
         FinishTick();
 }
 
-bool TRunVeskoscreen::TakeNextPicture()
+void TRunVeskoscreen::WatchReading()
 {
+    if (!PictureBeingRead()) {
+        readWatch_->SetEnabled(false);
+        return;
+    }
+    if (background_) {
+        if (background_->GiveUpOverBudget(ReadingBudget))
+            BackgroundReady();
+        return;
+    }
+    if (nextPick_->preparation->GiveUpOverBudget(ReadingBudget))
+        PreparationReady();
+}
+
+TPicturePreparation::TTaken TRunVeskoscreen::TakeNextPicture()
+{
+    using enum TPicturePreparation::TTaken;
     if (!nextPick_)
-        return PickPicture();
+        return PickPicture() ? taken : unreadable;
     TNextPick pick = std::move(*nextPick_);
     nextPick_.reset();
-    if (!pick.fileExists)
-        return false;
+    // A picture that failed on the worker is not read again here: a slow failure would freeze
+    // the window, and one that failed once fails again.
+    if (!pick.preparation)
+        return unreadable;
     try {
-        if (pick.preparation && pick.preparation->Take())
-            return true;
+        const TPicturePreparation::TTaken outcome = pick.preparation->Take();
+        if (outcome != stale)
+            return outcome;
+        std::unique_ptr<TPicturePreparation> again = PrepareCurrentPicture();
+        if (!again)
+            return unreadable;
+        nextPick_ = TNextPick{std::move(again)};
+        return stale;
     } catch (...) {
-        // Loaded again below.
+        // The show keeps the picture it has.
+        return unreadable;
     }
-    // Not prepared, or prepared with settings that have changed since (the screen's size, a
-    // caption): loaded now, as it would be without preparing ahead.
-    return LoadCurrentPicture();
 }
 
 void TRunVeskoscreen::StopPreparing()
@@ -252,6 +325,10 @@ void TRunVeskoscreen::StopPreparing()
     tickWaiting_ = false;
     if (nextPick_ && nextPick_->preparation)
         nextPick_->preparation->Cancel();
+    if (background_)
+        background_->Cancel();
+    if (readWatch_)
+        readWatch_->SetEnabled(false);
 }
 
 int32_t TRunVeskoscreen::ChooseIndex()

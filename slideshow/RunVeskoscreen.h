@@ -5,6 +5,7 @@
 #include "show/Veskoscreen.h"
 #include "slideshow/PictureFiles.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,7 +32,7 @@ public:
     // quietly with the runner as far as it got.
     TRunVeskoscreen(TVeskoscreen& showComponent, TPictureFiles& files, platform::TimerService& timers,
                     bool preview);
-    // Cancels the picture being prepared and waits for its reading to end.
+    // Cancels the picture being prepared, without waiting for its reading to end.
     ~TRunVeskoscreen();
     TRunVeskoscreen(const TRunVeskoscreen&) = delete;
     TRunVeskoscreen& operator=(const TRunVeskoscreen&) = delete;
@@ -53,6 +54,11 @@ public:
     // How every runner re-seeds the random generator before each pick: from the time of day,
     // unless a test wants a repeatable show.
     static inline std::function<void()> Reseed = gfx::RandomizeFromClock;
+    // The processor time that reading and composing one picture may take before it is given up
+    // like a picture that cannot be read. Real photos of the largest size the readers accept
+    // take well under it; files made to keep a decoder busy (thousands of scans or tiles) take
+    // minutes.
+    static inline std::chrono::nanoseconds ReadingBudget = std::chrono::seconds(5);
     // The window is closing: no tick that waits for its picture starts a transition any more,
     // and no further picture is prepared.
     void StopPreparing();
@@ -75,7 +81,10 @@ private:
     void ConfigureComponent(bool preview);
     void ApplySpeed();
     void ApplyCaptionFont();
+    // Reads the background image: on another thread where the files prepare ahead, the first
+    // picture's preparation waiting for it, else at once.
     void LoadBackgroundImage();
+    void BackgroundReady();
     void PassOver();
     // The rest of a tick, once its picture is ready.
     void FinishTick();
@@ -85,10 +94,16 @@ private:
     bool LoadCurrentPicture();
     // Picks the picture for the next tick now and has the files prepare it.
     void PrepareNextPicture();
-    // The picture picked ahead into the show component, or loaded at once where it could not be
-    // prepared; without a pick made ahead, PickPicture.
-    bool TakeNextPicture();
+    // Has the files prepare CurrentPicture; null when they do not prepare ahead.
+    [[nodiscard]] std::unique_ptr<TPicturePreparation> PrepareCurrentPicture();
+    // The picture picked ahead into the show component; one that turns out composed for other
+    // settings is prepared again and the tick waits for it. Without a pick made ahead,
+    // PickPicture.
+    [[nodiscard]] TPicturePreparation::TTaken TakeNextPicture();
+    [[nodiscard]] bool PictureBeingRead() const;
     void PreparationReady();
+    // At each tick of readWatch_: gives up a reading that has used its processor budget.
+    void WatchReading();
     [[nodiscard]] int32_t ChooseIndex();
     [[nodiscard]] static TShowStyle ChooseStyle();
 
@@ -98,11 +113,15 @@ private:
     bool pictureShown_ = false;
     size_t failedFirstPicks_ = 0;
 
-    // The pick made ahead for the next tick: whether it named a file, and that file being read.
+    // The pick made ahead for the next tick: the file being read, none when the entry named no
+    // file or its reading could not start.
     struct TNextPick {
-        bool fileExists = false;
         std::unique_ptr<TPicturePreparation> preparation;
     };
+    // The background image being read; none once it has come in.
+    std::unique_ptr<TBackgroundPreparation> background_;
+    // Runs while a picture or the background image is being read.
+    std::unique_ptr<platform::Timer> readWatch_;
     std::optional<TNextPick> nextPick_;
     // A tick came before its picture was ready and waits for it.
     bool tickWaiting_ = false;

@@ -32,6 +32,11 @@ public:
     {
         return std::make_unique<TPicturePreparation>(component_, mainThread_, file, encrypted, std::move(ready));
     }
+    std::unique_ptr<TBackgroundPreparation> PrepareBackground(const std::string& file, bool tiled,
+                                                              std::function<void()> ready) override
+    {
+        return std::make_unique<TBackgroundPreparation>(component_, mainThread_, file, tiled, std::move(ready));
+    }
 
 private:
     TVeskoscreen& component_;

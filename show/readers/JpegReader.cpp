@@ -28,6 +28,8 @@ struct ErrorManager {
     jpeg_error_mgr base{};
     std::jmp_buf landing{};
     char message[JMSG_LENGTH_MAX] = {};
+    // The session's limits, whose keepReading the progress monitor asks.
+    const platform::PictureLimits* limits = nullptr;
 };
 
 ErrorManager& ErrorsOf(j_common_ptr info)
@@ -79,6 +81,9 @@ void OnProgress(j_common_ptr info)
 {
     if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans)
         JumpWithMessage(info, "too many scans");
+    const platform::PictureLimits& limits = *ErrorsOf(info).limits;
+    if (limits.keepReading && !limits.keepReading())
+        JumpWithMessage(info, "the reading was given up");
 }
 
 template <typename Call>
@@ -123,6 +128,7 @@ struct TJpegReader::Session {
         errors.base.error_exit = OnFatalError;
         errors.base.emit_message = OnMessage;
         progress.progress_monitor = OnProgress;
+        errors.limits = &limits;
     }
     // Also right for a structure that was never created: it is zeroed and then frees nothing.
     ~Session() { jpeg_destroy_decompress(&info); }

@@ -23,12 +23,16 @@ void CheckMemory(const TRowReader& reader, int64_t width, int64_t height, const 
 gfx::Bitmap ReadRows(TRowReader& reader, int32_t width, int32_t height, const platform::PictureLimits& limits)
 {
     CheckMemory(reader, width, height, limits);
+    const auto nextRow = [&] {
+        platform::CheckReadingGoesOn(limits);
+        return reader.NextRow();
+    };
     if (width != reader.Width() || height != reader.Height())
-        return ResampleRows(reader.Width(), reader.Height(), [&] { return reader.NextRow(); }, width, height);
+        return ResampleRows(reader.Width(), reader.Height(), nextRow, width, height);
     gfx::Bitmap bitmap(width, height);
     const size_t rowBytes = static_cast<size_t>(width) * gfx::Bitmap::kBytesPerPixel;
     for (int32_t y = 0; y < height; ++y)
-        std::memcpy(bitmap.Row(y), reader.NextRow(), rowBytes);
+        std::memcpy(bitmap.Row(y), nextRow(), rowBytes);
     return bitmap;
 }
 

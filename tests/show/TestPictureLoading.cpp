@@ -409,6 +409,32 @@ TEST_F(PictureLoadingTest, EveryExifOrientationIsShownUpright)
     }
 }
 
+// The background image is read at the size the screen shows of it: stretched, each side no
+// larger than the screen's (the other side kept for the stretch to enlarge); tiled from the
+// top-left corner, the part of it that the screen shows. The fixture is 24 x 16 upright.
+TEST(ReadBackgroundFile, ReadsNoMoreOfThePictureThanTheScreenShows)
+{
+    struct Case {
+        TPictureSize screen;
+        bool tiled;
+        TPictureSize read;
+    };
+    const Case cases[] = {
+        {{12, 20}, false, {12, 16}}, {{100, 100}, false, {24, 16}}, {{0, 0}, false, {24, 16}},
+        {{12, 8}, true, {12, 8}},    {{30, 8}, true, {24, 8}},      {{100, 100}, true, {24, 16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen.width) + " x " + std::to_string(c.screen.height) +
+                     (c.tiled ? " tiled" : " stretched"));
+        const gfx::Bitmap read = ReadBackgroundFile({}, TestPicture(OrientationFixture(1)), 0, c.screen, c.tiled,
+                                                    TExifRotation::apply);
+        EXPECT_EQ((TPictureSize{read.Width(), read.Height()}), c.read);
+        if (c.tiled) {
+            EXPECT_EQ(read.PixelAt(0, 0), gfx::MakeColor(20, 20, 20)) << "not the top-left part";
+        }
+    }
+}
+
 // Fitting must see the upright size: a sideways 16 x 24 file shown upright is 24 x 16 and fits
 // 12 x 8 by halving, which the decoder does itself for a JPEG. Fitting by the stored size would
 // give 5 x 8.

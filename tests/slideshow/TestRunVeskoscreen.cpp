@@ -6,6 +6,7 @@
 #include "platform/gfx/Random.h"
 #include "settings/Settings.h"
 #include "show/RecordingScreenHost.h"
+#include "slideshow/PictureWorker.h"
 #include "slideshow/ShowComponentFiles.h"
 #include "tests/TempFolder.h"
 
@@ -14,6 +15,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <time.h>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -462,14 +465,18 @@ TEST(InvertFileBytesTest, ComplementsEveryByteAndRefusesWhatIsNoReadableFile)
 
 // Reads no file: a picture named "<letter>.bmp" comes out 20 x 10 in a colour of its own, and
 // any other name fails as an unreadable file would. It notes on which threads it has read, and
-// can be held at its start until the test lets it go on.
+// can be held at its start until the test lets it go on. "busy.bmp" keeps a processor busy
+// until the reading is given up, as a decoder that can stop part-way does; "deaf.bmp" keeps it
+// busy while the loader is held, as one that cannot be interrupted.
 class LetterPictureLoader final : public platform::PictureLoader {
 public:
     gfx::Bitmap Load(const platform::PictureSource& source, std::string_view, gfx::ColorRef,
-                     const platform::PictureLimits&) const override
+                     const platform::PictureLimits& limits) const override
     {
-        WaitUntilReleased();
         const std::string name = std::get<std::filesystem::path>(source).filename().string();
+        if (name == "busy.bmp" || name == "deaf.bmp")
+            KeepBusy(limits, name == "busy.bmp");
+        WaitUntilReleased();
         {
             std::lock_guard lock(mutex_);
             threads_.push_back(std::this_thread::get_id());
@@ -493,6 +500,8 @@ public:
         }
         released_.notify_all();
     }
+    // How many busy readings stopped when they were told to.
+    [[nodiscard]] int StoppedWhenTold() const { return stoppedWhenTold_; }
     [[nodiscard]] std::vector<std::thread::id> Threads() const
     {
         std::lock_guard lock(mutex_);
@@ -505,8 +514,36 @@ private:
     void WaitUntilReleased() const
     {
         std::unique_lock lock(mutex_);
-        released_.wait_for(lock, std::chrono::seconds(5), [this] { return !held_; });
+        released_.wait_for(lock, kLongest, [this] { return !held_; });
     }
+
+    // Works until it is told to stop, or when it does not listen, until it has used a second of
+    // processor time, and then fails; after a while it fails anyway, so that a fault fails the
+    // test instead of hanging it.
+    void KeepBusy(const platform::PictureLimits& limits, bool listens) const
+    {
+        const auto end = std::chrono::steady_clock::now() + kLongest;
+        volatile uint64_t work = 0;
+        while (std::chrono::steady_clock::now() < end && ThreadCpuSeconds() < 1) {
+            if (listens && !limits.keepReading()) {
+                ++stoppedWhenTold_;
+                break;
+            }
+            for (int i = 0; i < 100000; ++i)
+                work = work + static_cast<uint64_t>(i);
+        }
+        throw platform::TPictureError("kept busy");
+    }
+
+    [[nodiscard]] static time_t ThreadCpuSeconds()
+    {
+        timespec used{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+        return used.tv_sec;
+    }
+
+    static constexpr std::chrono::seconds kLongest{5};
+    mutable std::atomic<int> stoppedWhenTold_ = 0;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable released_;
@@ -542,6 +579,16 @@ protected:
         Settings.Position = cpNone;
         ExeFolder = folder.Prefix();
         SettingsFile = platform::IniFile(folder.Prefix() + "Show.002", "");
+    }
+
+    // A reading the runner gave up may still run; it reads with the loader, which goes next.
+    ~PreparedAheadTest() override
+    {
+        runner.reset();
+        loader.Release();
+        while (!TPictureWorker::EndedWorkersJoined())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        TRunVeskoscreen::ReadingBudget = std::chrono::seconds(5);
     }
 
     TRunVeskoscreen& Start(TPictureFiles& through)
@@ -638,11 +685,12 @@ TEST_F(PreparedAheadTest, ATickBeforeThePictureIsReadyGoesOnAndShowsItOnceItIs)
     loader.Release();
     mainThread.WaitServing([&] { return completions == 1; });
     EXPECT_EQ(screen.DisplayBitmap().Width(), 20);
-    ASSERT_EQ(loader.Threads().size(), 1u);
+    // The next picture may already be read by now.
+    ASSERT_FALSE(loader.Threads().empty());
     EXPECT_NE(loader.Threads()[0], std::this_thread::get_id());
 }
 
-TEST_F(PreparedAheadTest, APictureComposedForOtherSettingsIsReadAgainAtTheTick)
+TEST_F(PreparedAheadTest, APictureComposedForOtherSettingsIsReadAgainOffTheMainThread)
 {
     Settings.Pictures = {folder.Write("a.bmp", "x")};
     screen.PadToClient = true;
@@ -653,7 +701,39 @@ TEST_F(PreparedAheadTest, APictureComposedForOtherSettingsIsReadAgainAtTheTick)
     NextTransition();
     EXPECT_EQ(screen.DisplayBitmap().Width(), 80 + 3);
     ASSERT_EQ(loader.Threads().size(), 2u);
-    EXPECT_EQ(loader.Threads()[1], std::this_thread::get_id());
+    EXPECT_NE(loader.Threads()[1], std::this_thread::get_id());
+}
+
+TEST_F(PreparedAheadTest, APictureThatFailedOnTheWorkerIsPassedOverNotReadAgainAtTheTick)
+{
+    Settings.Pictures = {folder.Write("bad.bmp", "x"), folder.Write("a.bmp", "x")};
+    Start(files);
+    NextTransition();
+    // One reading of each entry, none of them on the main thread, and the good picture shown.
+    const std::vector<std::thread::id> threads = loader.Threads();
+    EXPECT_EQ(threads.size(), 2u);
+    EXPECT_EQ(std::count(threads.begin(), threads.end(), std::this_thread::get_id()), 0);
+    EXPECT_EQ(screen.DisplayBitmap().Width(), 20);
+}
+
+TEST_F(PreparedAheadTest, TheBackgroundImageIsReadOffTheMainThreadAndTheFirstPictureComposedOnIt)
+{
+    Settings.Pictures = {folder.Write("a.bmp", "x")};
+    Settings.Back_Mode_UseColor = false;
+    Settings.Back_Image_Filename = folder.Write("b.bmp", "x");
+    loader.Hold();
+    // The window opens, and its first tick comes, while the background image is being read.
+    Start(files);
+    timers.Advance(100);
+    EXPECT_EQ(screen.BgImageMode, biNone);
+    EXPECT_TRUE(loader.Threads().empty());
+    loader.Release();
+    mainThread.WaitServing([&] { return completions == 1; });
+    EXPECT_NE(screen.BgImageMode, biNone);
+    EXPECT_EQ(screen.DisplayBitmap().Width(), 64) << "the first picture was not composed on the background";
+    const std::vector<std::thread::id> threads = loader.Threads();
+    ASSERT_EQ(threads.size(), 2u);
+    EXPECT_EQ(std::count(threads.begin(), threads.end(), std::this_thread::get_id()), 0);
 }
 
 TEST_F(PreparedAheadTest, AfterStoppingAPictureThatBecomesReadyStartsNothing)
@@ -664,10 +744,52 @@ TEST_F(PreparedAheadTest, AfterStoppingAPictureThatBecomesReadyStartsNothing)
     timers.Advance(100);
     runner->StopPreparing();
     loader.Release();
-    // Destroying the runner waits until the reading has ended, serving the main thread.
     runner.reset();
+    mainThread.ProcessPendingEvents();
     EXPECT_EQ(completions, 0);
     EXPECT_FALSE(screen.Picture().HasGraphic());
 }
+
+TEST_F(PreparedAheadTest, EndingTheRunnerDoesNotWaitForAReadingThatCannotBeInterrupted)
+{
+    Settings.Pictures = {folder.Write("deaf.bmp", "x")};
+    loader.Hold();
+    Start(files);
+    timers.Advance(100);
+    const auto start = std::chrono::steady_clock::now();
+    runner.reset();
+    // The loader goes on for seconds; the runner is gone long before.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_FALSE(TPictureWorker::EndedWorkersJoined());
+    mainThread.ProcessPendingEvents();
+    EXPECT_EQ(completions, 0);
+}
+
+// A reading that keeps a processor for longer than its budget is given up like an unreadable
+// picture, whether its decoder stops when told to or not, and the next picture comes.
+class ReadingBudgetTest : public PreparedAheadTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ReadingBudgetTest, AReadingOverItsProcessorBudgetIsGivenUpAndTheShowGoesOn)
+{
+    const bool listens = std::string(GetParam()) == "busy.bmp";
+    TRunVeskoscreen::ReadingBudget = std::chrono::milliseconds(100);
+    Settings.Pictures = {folder.Write(GetParam(), "x"), folder.Write("a.bmp", "x")};
+    Start(files);
+    // The first tick waits for the busy picture until its budget is spent; each look at the
+    // budget is a tick of the runner's watch.
+    for (int looks = 0; completions == 0 && looks < 400; ++looks) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        timers.Advance(250);
+        mainThread.ProcessPendingEvents();
+    }
+    ASSERT_EQ(completions, 1);
+    EXPECT_EQ(screen.DisplayBitmap().Width(), 20);
+    if (listens)
+        EXPECT_EQ(loader.StoppedWhenTold(), 1);
+    else
+        EXPECT_FALSE(TPictureWorker::EndedWorkersJoined()) << "the show waited for the busy reading";
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, ReadingBudgetTest, ::testing::Values("busy.bmp", "deaf.bmp"));
 
 } // namespace
