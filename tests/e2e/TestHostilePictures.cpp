@@ -5,11 +5,13 @@
 
 #include "../TempFolder.h"
 #include "Process.h"
+#include "ScreenChecks.h"
 #include "XDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,39 +45,14 @@ constexpr uint32_t kBackground = 0x203040;
 // The good picture: one colour that no hostile file shows.
 constexpr uint32_t kGood = 0x30C060;
 
-// Bounds a slow or sanitized build meets with room to spare; the faults they catch took seconds.
-// A sanitized debug build draws a transition's frames back to back, each many times slower, and
-// the watch sees them as one long run.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr auto kLongestStall = 3000ms;
-#else
+// Bounds that a slow machine meets with room to spare, stretched for a sanitized build; the
+// faults they catch took seconds.
 constexpr auto kLongestStall = 1500ms;
-#endif
 constexpr auto kLongestExit = 3000ms;
 
 int Milliseconds(Clock::duration duration)
 {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
-}
-
-bool Near(uint32_t a, uint32_t b, int tolerance = 24)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
-            return false;
-    }
-    return true;
-}
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto deadline = Clock::now() + timeout;
-    while (!condition()) {
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(25ms);
-    }
-    return true;
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes)
@@ -248,31 +226,51 @@ public:
     [[nodiscard]] int Samples() const { return samples_; }
 
 private:
-    // The thread's state letter, R while it runs or waits for a processor; 0 once it is gone.
-    char State() const
+    struct Sample {
+        char state; // R while it runs or waits for a processor; 0 once it is gone
+        long cpuTicks; // the processor time it has used, in clock ticks
+    };
+
+    Sample Read() const
     {
         std::ifstream stat(stat_);
         std::string line;
         std::getline(stat, line);
         const size_t end = line.rfind(')');
-        return end != std::string::npos && end + 2 < line.size() ? line[end + 2] : '\0';
+        if (end == std::string::npos || end + 2 >= line.size())
+            return {'\0', 0};
+        // After the name: the state, then fields 4 to 13, then the user and system times.
+        std::istringstream fields(line.substr(end + 2));
+        Sample sample{};
+        std::string skipped;
+        fields >> sample.state;
+        for (int field = 4; field <= 13; ++field)
+            fields >> skipped;
+        long user = 0;
+        long system = 0;
+        fields >> user >> system;
+        sample.cpuTicks = user + system;
+        return sample;
     }
 
+    // A stall is an unbroken run of the thread being busy, counted in the processor time it used
+    // during the run: on a machine shared with other work a thread that waits for a processor
+    // looks busy too, but uses none.
     void Run()
     {
-        std::optional<Clock::time_point> runningSince;
+        const long tickMs = 1000 / std::max(::sysconf(_SC_CLK_TCK), 1L);
+        std::optional<long> ticksAtRunStart;
         while (!stop_) {
-            const char state = State();
-            if (state == '\0')
+            const Sample sample = Read();
+            if (sample.state == '\0')
                 return;
             ++samples_;
-            const auto now = Clock::now();
-            if (state != 'R')
-                runningSince.reset();
-            else if (!runningSince)
-                runningSince = now;
+            if (sample.state != 'R')
+                ticksAtRunStart.reset();
+            else if (!ticksAtRunStart)
+                ticksAtRunStart = sample.cpuTicks;
             else
-                longest_ = std::max(longest_.load(), Milliseconds(now - *runningSince));
+                longest_ = std::max(longest_.load(), static_cast<int>((sample.cpuTicks - *ticksAtRunStart) * tickMs));
             std::this_thread::sleep_for(2ms);
         }
     }
@@ -351,7 +349,7 @@ protected:
         return Near(display->Screenshot(XDisplay::kWidth / 2, XDisplay::kHeight / 2, 1, 1).At(0, 0), kGood);
     }
 
-    // Runs the show full screen until its good picture has come, pinging its window all along,
+    // Runs the show full screen until its good picture has come, watching its main thread all along,
     // then ends it with SIGTERM while the hostile file is read again; prints the figures.
     void RunShow(const std::string& row)
     {
@@ -375,10 +373,10 @@ protected:
         const int exitMs = Milliseconds(Clock::now() - signalled);
         std::cout << "[ figures  ] " << row << ": peak memory " << peakMb << " MB, longest main-thread stall "
                   << longestStall << " ms, exit after SIGTERM " << exitMs << " ms\n";
-        EXPECT_LT(longestStall, Milliseconds(kLongestStall)) << "the main thread was kept busy";
+        EXPECT_LT(longestStall, SlowBuildAllowance(kLongestStall).count()) << "the main thread was kept busy";
         ASSERT_TRUE(exitCode.has_value()) << "the saver did not end after SIGTERM";
         EXPECT_EQ(*exitCode, 0);
-        EXPECT_LT(exitMs, Milliseconds(kLongestExit)) << "leaving waited for a decode";
+        EXPECT_LT(exitMs, SlowBuildAllowance(kLongestExit).count()) << "leaving waited for a decode";
     }
 
     TempFolder folder;
