@@ -1,9 +1,22 @@
 #include "platform/gfx/Raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
+
+// Scaled rows are put together sixteen bytes at a time with SSSE3's byte shuffle where the
+// processor has it. The build targets processors without it, so only the function that uses it
+// is compiled for it, and it is called only after asking the processor.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define IMAGESAVER_SHUFFLE_ROWS 1
+#define IMAGESAVER_SHUFFLE_TARGET __attribute__((target("ssse3")))
+#else
+#define IMAGESAVER_SHUFFLE_ROWS 0
+#endif
 
 // Scaled copies sample by nearest neighbour, each axis on its own. Destination pixel number i
 // along an axis (counted from the destination's origin, 0 <= i < |extent|) takes source pixel
@@ -78,7 +91,7 @@ std::vector<size_t> ColumnOffsets(const AxisMap& columns)
     return offsets;
 }
 
-void GatherRow(uint8_t* destination, const uint8_t* sourceRow, const std::vector<size_t>& offsets)
+void GatherPixels(uint8_t* destination, const uint8_t* sourceRow, std::span<const size_t> offsets)
 {
     for (const size_t offset : offsets) {
         std::memcpy(destination, sourceRow + offset, kPixelBytes);
@@ -86,12 +99,100 @@ void GatherRow(uint8_t* destination, const uint8_t* sourceRow, const std::vector
     }
 }
 
+// A scaled row put together in groups of five destination pixels, fifteen bytes. When the
+// sources of a group lie within sixteen bytes of a row, as they do wherever a row is enlarged,
+// mirrored or shrunk by less than a fifth, the group is one load, one byte shuffle and one store.
+// The column map is the same for every row, so the shuffles are worked out once per copy.
+class GroupedRow {
+public:
+    static constexpr size_t kGroupPixels = 5;
+    static constexpr size_t kGroupBytes = kGroupPixels * kPixelBytes;
+    static constexpr size_t kVectorBytes = 16;
+
+    // `sourceReach`: how many bytes from the start of any source row may be read, padding
+    // included.
+    GroupedRow(std::vector<size_t> offsets, size_t sourceReach)
+        : offsets_(std::move(offsets))
+    {
+        const size_t groups = offsets_.size() / kGroupPixels;
+        if (sourceReach < kVectorBytes)
+            return;
+        for (size_t group = 0; group < groups; ++group) {
+            const std::span<const size_t> pixels = GroupOffsets(group);
+            const auto [low, high] = std::minmax_element(pixels.begin(), pixels.end());
+            // Near the end of the row the sixteen bytes are read from a little further back.
+            const size_t base = std::min(*low, sourceReach - kVectorBytes);
+            if (*high + kPixelBytes > base + kVectorBytes)
+                break;
+            bases_.push_back(base);
+            Shuffle& shuffle = shuffles_.emplace_back();
+            for (size_t i = 0; i < kGroupBytes; ++i)
+                shuffle[i] = static_cast<uint8_t>(pixels[i / kPixelBytes] - base + i % kPixelBytes);
+            shuffle[kGroupBytes] = shuffle[kGroupBytes - 1];
+        }
+        // The store of a group's sixteen bytes reaches one byte into the next group, which then
+        // writes it again; the last group of the row has no next one and is gathered instead.
+        if (!bases_.empty() && bases_.size() * kGroupPixels == offsets_.size()) {
+            bases_.pop_back();
+            shuffles_.pop_back();
+        }
+    }
+
+    // Writes the row that `sourceRow` gives at `destination`.
+    void Draw(uint8_t* destination, const uint8_t* sourceRow) const
+    {
+        size_t shuffled = 0;
+#if IMAGESAVER_SHUFFLE_ROWS
+        if (CanShuffle()) {
+            ShuffleGroups(destination, sourceRow);
+            shuffled = bases_.size() * kGroupPixels;
+        }
+#endif
+        GatherPixels(destination + ByteOffset(static_cast<int64_t>(shuffled)), sourceRow,
+                     std::span<const size_t>(offsets_).subspan(shuffled));
+    }
+
+private:
+    using Shuffle = std::array<uint8_t, kVectorBytes>;
+
+    [[nodiscard]] std::span<const size_t> GroupOffsets(size_t group) const
+    {
+        return std::span<const size_t>(offsets_).subspan(group * kGroupPixels, kGroupPixels);
+    }
+
+#if IMAGESAVER_SHUFFLE_ROWS
+    // The shuffle needs SSSE3, which the build does not assume; the processor is asked once.
+    static bool CanShuffle()
+    {
+        static const bool available = __builtin_cpu_supports("ssse3");
+        return available;
+    }
+
+    IMAGESAVER_SHUFFLE_TARGET void ShuffleGroups(uint8_t* destination, const uint8_t* sourceRow) const
+    {
+        const size_t* base = bases_.data();
+        const Shuffle* shuffle = shuffles_.data();
+        const size_t groups = bases_.size();
+        for (size_t group = 0; group < groups; ++group, destination += kGroupBytes) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sourceRow + base[group]));
+            const __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle[group].data()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm_shuffle_epi8(bytes, order));
+        }
+    }
+#endif
+
+    std::vector<size_t> offsets_;
+    std::vector<size_t> bases_;     // where each shuffling group's sixteen source bytes start
+    std::vector<Shuffle> shuffles_; // which of them make up the group's fifteen bytes
+};
+
 void ScaledCopy(Bitmap& target, const AxisMap& columns, const AxisMap& rows, const Bitmap& source)
 {
     if (columns.IsEmpty() || rows.IsEmpty())
         return;
     const bool straightRows = columns.IsOneToOne() && columns.extent > 0;
-    const std::vector<size_t> offsets = straightRows ? std::vector<size_t>() : ColumnOffsets(columns);
+    const GroupedRow scaledRow(straightRows ? std::vector<size_t>() : ColumnOffsets(columns),
+                               static_cast<size_t>(source.Stride()));
     const size_t rowBytes = ByteOffset(columns.last - columns.first);
     const size_t destinationOffset = ByteOffset(columns.first);
     const size_t straightSourceOffset = ByteOffset(columns.SourceFor(columns.first));
@@ -109,7 +210,7 @@ void ScaledCopy(Bitmap& target, const AxisMap& columns, const AxisMap& rows, con
             std::memcpy(destination, source.Row(static_cast<int32_t>(sourceRow)) + straightSourceOffset,
                         rowBytes);
         else
-            GatherRow(destination, source.Row(static_cast<int32_t>(sourceRow)), offsets);
+            scaledRow.Draw(destination, source.Row(static_cast<int32_t>(sourceRow)));
         previousSourceRow = sourceRow;
         previousRow = destination;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 using gfx::Bitmap;
 using gfx::ColorRef;
@@ -116,6 +117,30 @@ TEST(CopyScaled, FastPathsMatchPlainSampling)
                 }
                 ASSERT_EQ(target.PixelAt(x, y), expected) << "dest " << dest << " source " << from << " at " << x << "," << y;
             }
+        }
+    }
+}
+
+TEST(StretchCopy, WideRowsMatchPlainSamplingInEitherDirection)
+{
+    // Rows long enough to be put together in groups, enlarged, shrunk a little or a lot, mirrored,
+    // and clipped on either side: the pixels just outside the drawn run must keep the old picture.
+    gfx::RandomSeed(77);
+    const Bitmap source = Numbered(41, 3);
+    for (int round = 0; round < 300; ++round) {
+        const int32_t width = (gfx::Random(2) == 0 ? 1 : -1) * (1 + gfx::Random(90));
+        const int32_t x = gfx::Random(80) - 10;
+        const Rect from{gfx::Random(20), 0, 21 + gfx::Random(21), 3};
+        Bitmap target(67, 2, kOld);
+        gfx::StretchCopy(target, x, 0, width, 2, source, from);
+        const int32_t magnitude = width > 0 ? width : -width;
+        for (int32_t column = 0; column < target.Width(); ++column) {
+            const int32_t step = width > 0 ? column - x : x - column;
+            ColorRef expected = kOld;
+            if (step >= 0 && step < magnitude)
+                expected = source.PixelAt(from.left + step * from.Width() / magnitude, 0);
+            ASSERT_EQ(target.PixelAt(column, 0), expected)
+                << "x " << x << " width " << width << " source " << from << " at " << column;
         }
     }
 }
