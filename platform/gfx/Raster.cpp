@@ -216,6 +216,37 @@ void ScaledCopy(Bitmap& target, const AxisMap& columns, const AxisMap& rows, con
     }
 }
 
+// Whether the bitmap's rows follow one another without padding and `reach` spans them whole, so
+// that a run of whole rows is one block of memory.
+bool HoldsRowsBackToBack(const Bitmap& bitmap, const Rect& reach)
+{
+    return static_cast<size_t>(bitmap.Stride()) == ByteOffset(bitmap.Width()) && reach.left == 0 &&
+           reach.right == bitmap.Width();
+}
+
+// memcpy for the short runs a region of narrow boxes is made of: a call to the library's memcpy
+// costs more than copying a five-pixel box itself. Two overlapping moves cover any length between
+// one and two move sizes.
+void CopyBytes(uint8_t* target, const uint8_t* source, size_t count)
+{
+    const auto copyOverlapping = [&]<size_t kMove>() {
+        std::memcpy(target, source, kMove);
+        std::memcpy(target + count - kMove, source + count - kMove, kMove);
+    };
+    if (count > 32)
+        std::memcpy(target, source, count);
+    else if (count >= 16)
+        copyOverlapping.operator()<16>();
+    else if (count >= 8)
+        copyOverlapping.operator()<8>();
+    else if (count >= 4)
+        copyOverlapping.operator()<4>();
+    else if (count >= 2)
+        copyOverlapping.operator()<2>();
+    else if (count == 1)
+        *target = *source;
+}
+
 // The shared body of the two scaled copies; extents are 64-bit because a destination rectangle
 // such as (-2^31, 0, 2^31 - 1, 1) is wider than a 32-bit width.
 void CopyFromOrigin(Bitmap& target, int64_t x, int64_t y, int64_t width, int64_t height,
@@ -315,9 +346,17 @@ void DrawClipped(Bitmap& target, const Bitmap& source, const Region& clip)
     // Row by row within a band, box by box within a row: a band of many narrow boxes is then read
     // and written in address order, instead of one narrow column at a time down the whole band.
     const Rect reach = target.Bounds().Intersected(source.Bounds());
+    const bool unpadded = HoldsRowsBackToBack(target, reach) && HoldsRowsBackToBack(source, reach);
     clip.ForEachBand([&](std::span<const Rect> band) {
         const int32_t top = std::max(band.front().top, reach.top);
         const int32_t bottom = std::min(band.front().bottom, reach.bottom);
+        if (top >= bottom)
+            return;
+        // A band that spans whole rows of unpadded bitmaps is one block of memory.
+        if (unpadded && band.size() == 1 && band.front().left <= reach.left && band.front().right >= reach.right) {
+            std::memcpy(target.Row(top), source.Row(top), static_cast<size_t>(target.Stride()) * (bottom - top));
+            return;
+        }
         for (int32_t y = top; y < bottom; ++y) {
             uint8_t* targetRow = target.Row(y);
             const uint8_t* sourceRow = source.Row(y);
@@ -325,8 +364,7 @@ void DrawClipped(Bitmap& target, const Bitmap& source, const Region& clip)
                 const int32_t left = std::max(box.left, reach.left);
                 const int32_t right = std::min(box.right, reach.right);
                 if (left < right)
-                    std::memcpy(targetRow + ByteOffset(left), sourceRow + ByteOffset(left),
-                                ByteOffset(right - left));
+                    CopyBytes(targetRow + ByteOffset(left), sourceRow + ByteOffset(left), ByteOffset(right - left));
             }
         }
     });

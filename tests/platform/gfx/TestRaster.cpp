@@ -256,3 +256,31 @@ TEST(DrawClipped, CopiesOnlyTheRegionsPixels)
     gfx::DrawClipped(nothing, Numbered(3, 3), gfx::Region());
     EXPECT_EQ(nothing, Bitmap(3, 3, kOld));
 }
+
+TEST(DrawClipped, BoxesOfEveryWidthAndWholeRowBandsCopyExactlyTheirPixels)
+{
+    // Boxes of every width from 1 to 40 pixels and bands spanning whole rows, on bitmaps whose
+    // rows follow one another unpadded (width 44) and padded (width 45), sharing all or part of
+    // their size: each pixel is compared with the region's own membership test.
+    std::vector<Rect> boxes;
+    for (int32_t width = 1; width <= 40; ++width)
+        boxes.push_back({width % 5, 2 * width, width % 5 + width, 2 * width + 1});
+    boxes.push_back({-3, 81, 60, 85});
+    boxes.push_back({0, 86, 44, 88});
+    boxes.push_back({0, 89, 45, 90});
+    const gfx::Region clip = gfx::Region::FromRects(boxes);
+    for (const int32_t width : {44, 45}) {
+        for (const int32_t sourceWidth : {width, 47}) {
+            const Bitmap source = Numbered(sourceWidth, 91);
+            Bitmap target(width, 91, kOld);
+            gfx::DrawClipped(target, source, clip);
+            for (int32_t y = 0; y < target.Height(); ++y) {
+                for (int32_t x = 0; x < target.Width(); ++x) {
+                    const ColorRef expected = clip.Contains({x, y}) ? source.PixelAt(x, y) : kOld;
+                    ASSERT_EQ(target.PixelAt(x, y), expected) << "width " << width << " source width "
+                                                              << sourceWidth << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
