@@ -49,7 +49,8 @@ constexpr char kEveryStyle[] = "--every-style";
 
 bool EveryStyleRequested(int argc, char** argv)
 {
-    return std::any_of(argv + 1, argv + argc, [](const char* argument) { return std::strcmp(argument, kEveryStyle) == 0; });
+    return std::any_of(argv + 1, argv + argc,
+                       [](const char* argument) { return std::strcmp(argument, kEveryStyle) == 0; });
 }
 
 // Hands the component a full-screen picture without decoding one: decoding is measured by

@@ -100,9 +100,10 @@ void GatherPixels(uint8_t* destination, const uint8_t* sourceRow, std::span<cons
 }
 
 // A scaled row put together in groups of five destination pixels, fifteen bytes. When the
-// sources of a group lie within sixteen bytes of a row, as they do wherever a row is enlarged,
-// mirrored or shrunk by less than a fifth, the group is one load, one byte shuffle and one store.
-// The column map is the same for every row, so the shuffles are worked out once per copy.
+// sources of a group lie within sixteen bytes of a row, as they do wherever a row is enlarged or
+// mirrored without shrinking, the group is one load, one byte shuffle and one store. The column
+// map is the same for every row, so the shuffles are worked out once per copy. A shrinking row
+// has groups whose sources lie further apart; from the first of them on the row is gathered.
 class GroupedRow {
 public:
     static constexpr size_t kGroupPixels = 5;
