@@ -2,19 +2,35 @@
 // of one frame measured in the same run. After the run each style's time is printed as a ratio
 // to the memcpy of its size, with the median and the worst ratio per size. The pixel styles,
 // whose cost changes with Progress, are also timed late in the transition.
+//
+// Where pixman is installed, the four kinds of work the slow styles are made of (nearest scaling,
+// a copy through a comb region, a constant-alpha blend and a rotation with nearest sampling) are
+// also timed twice: once through our raster code and once through pixman on 32-bit frames of the
+// same size, each printed as a ratio to the same memcpy. pixman is a mature, SIMD-tuned raster
+// library, which makes its figure a fair bar for ours.
 
 #include "effects/ComposeFrame.h"
+#include "effects/FrameQuantities.h"
+#include "effects/PixelFamilies.h"
+#include "effects/RegionFamilies.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Color.h"
+#include "platform/gfx/Raster.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
+
+#if IMAGESAVER_BENCH_PIXMAN
+#include <pixman.h>
+#endif
 
 namespace {
 
@@ -76,6 +92,174 @@ void BenchStyle(benchmark::State& state, int style, FrameSize size, int progress
     }
 }
 
+// The kinds of work behind the slowest styles, each set up as the named style draws it.
+enum class TWork { Scale, CombCopy, Blend, Rotate };
+
+struct TWorkKind {
+    TWork work;
+    const char* name;        // in benchmark names
+    const char* description; // in the ratio table
+    int progress;
+};
+
+constexpr TWorkKind kWorkKinds[] = {
+    {TWork::Scale, "scale", "nearest scaling, style 7's enlargement", kProgress},
+    {TWork::CombCopy, "comb", "copy through style 86's comb region", kProgress},
+    {TWork::Blend, "blend", "constant-alpha blend, style 118", kProgress},
+    // The rotations are slowest late in the transition, where most pixels take a source.
+    {TWork::Rotate, "rotate", "rotation with nearest sampling, style 119", 75},
+};
+
+// Style 7 enlarges columns 0 .. X - 1 onto (0, 0, 2W - X, H), of which the frame shows the left W.
+gfx::Rect ScaledSource(const TFrameQuantities& q)
+{
+    return {0, 0, q.X, q.H};
+}
+
+gfx::Rect ScaledDestination(const TFrameQuantities& q)
+{
+    return {0, 0, 2 * q.W - q.X, q.H};
+}
+
+gfx::Region WovenComb(const TFrameQuantities& q)
+{
+    return CombRegion(2 * q.X, 2 * q.Y, q.W, q.H, q.N, cmFarThenFar, cmFarThenFar);
+}
+
+long double RotationAngle(int progress)
+{
+    return (100 - progress) * std::numbers::pi_v<long double> / 200;
+}
+
+void BenchOurWork(benchmark::State& state, TWorkKind kind, FrameSize size)
+{
+    FramePair frames(size);
+    const TFrameQuantities q = ComputeFrameQuantities(size.width, size.height, kind.progress, kStep);
+    const gfx::Region comb = WovenComb(q);
+    for (auto _ : state) {
+        switch (kind.work) {
+        case TWork::Scale:
+            gfx::CopyScaled(frames.display, ScaledDestination(q), frames.newFrame, ScaledSource(q));
+            break;
+        case TWork::CombCopy:
+            gfx::DrawClipped(frames.display, frames.newFrame, comb);
+            break;
+        case TWork::Blend:
+            BlendFrames(frames.display, frames.oldFrame, frames.newFrame, q.P);
+            break;
+        case TWork::Rotate:
+            RotateFrame(frames.display, frames.newFrame, -1, -1, RotationAngle(q.P));
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+#if IMAGESAVER_BENCH_PIXMAN
+// A pixman image that owns its pixels, filled like FramePair's new picture.
+class PixmanFrame {
+public:
+    PixmanFrame(const FrameSize& size, pixman_format_code_t format, uint8_t fill)
+        : image_(pixman_image_create_bits(format, size.width, size.height, nullptr, 0))
+    {
+        const int stride = pixman_image_get_stride(image_);
+        auto* bytes = reinterpret_cast<uint8_t*>(pixman_image_get_data(image_));
+        std::memset(bytes, fill, static_cast<size_t>(stride) * static_cast<size_t>(size.height));
+        for (int y = 0; y < size.height; y += 7)
+            std::memset(bytes + static_cast<size_t>(y) * static_cast<size_t>(stride), y & 0xFF,
+                        static_cast<size_t>(stride));
+    }
+    ~PixmanFrame() { pixman_image_unref(image_); }
+    PixmanFrame(const PixmanFrame&) = delete;
+    PixmanFrame& operator=(const PixmanFrame&) = delete;
+
+    [[nodiscard]] pixman_image_t* Image() const { return image_; }
+
+private:
+    pixman_image_t* image_;
+};
+
+// pixman transforms map each destination pixel back to the source pixel it shows, as our
+// scaling and rotation do.
+pixman_transform_t ToFixed(const pixman_f_transform_t& transform)
+{
+    pixman_transform_t fixed;
+    pixman_transform_from_pixman_f_transform(&fixed, &transform);
+    return fixed;
+}
+
+pixman_transform_t ScaleBy(double x, double y)
+{
+    pixman_f_transform_t transform;
+    pixman_f_transform_init_scale(&transform, x, y);
+    return ToFixed(transform);
+}
+
+// The display pixel takes the source pixel turned by a about the pivot (cx, cy).
+pixman_transform_t TurnAbout(double cx, double cy, double a)
+{
+    pixman_f_transform_t transform;
+    pixman_f_transform_init_translate(&transform, -cx, -cy);
+    pixman_f_transform_rotate(&transform, nullptr, std::cos(a), std::sin(a));
+    pixman_f_transform_translate(&transform, nullptr, cx, cy);
+    return ToFixed(transform);
+}
+
+// The same work through pixman: 32-bit pixels, the operator and filter each kind needs.
+void BenchPixmanWork(benchmark::State& state, TWorkKind kind, FrameSize size)
+{
+    const TFrameQuantities q = ComputeFrameQuantities(size.width, size.height, kind.progress, kStep);
+    // The rotation leaves the old picture where no source pixel lands, which pixman does by
+    // blending an opaque source over it: outside the source it reads transparency.
+    const pixman_format_code_t sourceFormat = kind.work == TWork::Rotate ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8;
+    const PixmanFrame source(size, sourceFormat, 0x96);
+    const PixmanFrame display(size, PIXMAN_x8r8g8b8, 0x28);
+    pixman_image_t* mask = nullptr;
+    pixman_op_t op = PIXMAN_OP_SRC;
+    pixman_region32_t clip;
+    pixman_region32_init(&clip);
+    switch (kind.work) {
+    case TWork::Scale: {
+        const pixman_transform_t scale = ScaleBy(static_cast<double>(q.X) / ScaledDestination(q).Width(), 1.0);
+        pixman_image_set_transform(source.Image(), &scale);
+        pixman_image_set_filter(source.Image(), PIXMAN_FILTER_NEAREST, nullptr, 0);
+        break;
+    }
+    case TWork::CombCopy: {
+        // Our boxes and pixman's have one layout: left, top, right, bottom in 32-bit integers.
+        const gfx::Region comb = WovenComb(q);
+        std::vector<pixman_box32_t> boxes;
+        for (const gfx::Rect& box : comb.Boxes())
+            boxes.push_back({box.left, box.top, box.right, box.bottom});
+        pixman_region32_init_rects(&clip, boxes.data(), static_cast<int>(boxes.size()));
+        pixman_image_set_clip_region32(display.Image(), &clip);
+        break;
+    }
+    case TWork::Blend: {
+        const pixman_color_t alpha{0, 0, 0, static_cast<uint16_t>(0xFFFF * q.P / 100)};
+        mask = pixman_image_create_solid_fill(&alpha);
+        op = PIXMAN_OP_OVER;
+        break;
+    }
+    case TWork::Rotate: {
+        const pixman_transform_t turn = TurnAbout(-1, -1, static_cast<double>(RotationAngle(q.P)));
+        pixman_image_set_transform(source.Image(), &turn);
+        pixman_image_set_filter(source.Image(), PIXMAN_FILTER_NEAREST, nullptr, 0);
+        op = PIXMAN_OP_OVER;
+        break;
+    }
+    }
+    for (auto _ : state) {
+        pixman_image_composite32(op, source.Image(), mask, display.Image(), 0, 0, 0, 0, 0, 0, size.width,
+                                 size.height);
+        benchmark::ClobberMemory();
+    }
+    if (mask != nullptr)
+        pixman_image_unref(mask);
+    pixman_region32_fini(&clip);
+}
+#endif
+
 // The fastest of the repetitions, kept as its own aggregate so that it still reaches the reporter
 // under --benchmark_report_aggregates_only.
 constexpr char kFastest[] = "min";
@@ -130,6 +314,7 @@ public:
                     std::printf("  style %3d  %6.2fx  at P = %d\n", style, ratio, progress);
                 }
             }
+            PrintWorkRatios(size, baseline->second);
             if (ratios.empty())
                 continue;
             std::sort(ratios.begin(), ratios.end());
@@ -137,6 +322,28 @@ public:
                         "6x, median within 2x)\n",
                         size.Name().c_str(), ratios.size(), ratios[ratios.size() / 2], kProgress, worst);
         }
+    }
+
+    // Our raster code beside pixman for each kind of work; "-" where pixman was not built in.
+    void PrintWorkRatios(const FrameSize& size, double baseline) const
+    {
+        std::printf("  kind of work (P)                                      ours   pixman\n");
+        for (const TWorkKind& kind : kWorkKinds) {
+            const auto ours = timePerIteration_.find(WorkName("ours", kind, size));
+            if (ours == timePerIteration_.end())
+                continue;
+            const auto pixman = timePerIteration_.find(WorkName("pixman", kind, size));
+            std::printf("  %-46s (%2d) %6.2fx", kind.description, kind.progress, ours->second / baseline);
+            if (pixman == timePerIteration_.end())
+                std::printf("        -\n");
+            else
+                std::printf("  %6.2fx\n", pixman->second / baseline);
+        }
+    }
+
+    static std::string WorkName(const char* library, const TWorkKind& kind, const FrameSize& size)
+    {
+        return std::string(library) + "/" + kind.name + "/" + size.Name();
     }
 
     static std::string StyleName(int style, const FrameSize& size)
@@ -166,6 +373,18 @@ void RegisterBenchmarks()
                                          kProgress)
                 ->Unit(benchmark::kMicrosecond)
                 ->ComputeStatistics(kFastest, Fastest);
+        }
+        for (const TWorkKind& kind : kWorkKinds) {
+            benchmark::RegisterBenchmark(RatioReporter::WorkName("ours", kind, size).c_str(), BenchOurWork, kind,
+                                         size)
+                ->Unit(benchmark::kMicrosecond)
+                ->ComputeStatistics(kFastest, Fastest);
+#if IMAGESAVER_BENCH_PIXMAN
+            benchmark::RegisterBenchmark(RatioReporter::WorkName("pixman", kind, size).c_str(), BenchPixmanWork,
+                                         kind, size)
+                ->Unit(benchmark::kMicrosecond)
+                ->ComputeStatistics(kFastest, Fastest);
+#endif
         }
         for (int style = kFirstPixelStyle; style <= kLastPixelStyle; ++style) {
             for (const int progress : kLateProgress) {

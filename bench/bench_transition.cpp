@@ -3,9 +3,12 @@
 // changed) against a plain copy of the frame, how long a transition at speed 3 (25 steps, 30 ms
 // apart, nominally 750 ms) really lasts, and how much CPU the saver uses while it waits between
 // transitions. It reports and never fails; run it on an otherwise quiet machine. Another screen
-// size can be given as WIDTHxHEIGHT, e.g. 3840x2160.
+// size can be given as WIDTHxHEIGHT, e.g. 3840x2160. With --every-style after the size it runs
+// instead one whole transition of every style at speed 3 and reports the slowest against nominal.
 
+#include "effects/StyleNumbers.h"
 #include "platform/Clock.h"
+#include "platform/Timer.h"
 #include "platform/qt/QtMainThread.h"
 #include "platform/qt/QtTimer.h"
 #include "platform/qt/VeskoscreenWidget.h"
@@ -42,6 +45,13 @@ struct ScreenSize {
 };
 constexpr double kNominalMs = 750.0;
 constexpr int kTransitions = 4;
+constexpr char kEveryStyle[] = "--every-style";
+
+bool EveryStyleRequested(int argc, char** argv)
+{
+    return std::any_of(argv + 1, argv + argc,
+                       [](const char* argument) { return std::strcmp(argument, kEveryStyle) == 0; });
+}
 
 // Hands the component a full-screen picture without decoding one: decoding is measured by
 // bench_load, and would only blur the transition's own figure.
@@ -79,7 +89,7 @@ double CpuMs(clockid_t clock)
 std::optional<ScreenSize> SizeFromArguments(int argc, char** argv)
 {
     ScreenSize size;
-    if (argc < 2)
+    if (argc < 2 || std::strcmp(argv[1], kEveryStyle) == 0)
         return size;
     char rest = 0;
     if (std::sscanf(argv[1], "%dx%d%c", &size.width, &size.height, &rest) != 2 || size.width <= 0 ||
@@ -259,6 +269,60 @@ void MeasureBigPictureShow(ScreenSize size)
     std::filesystem::remove_all(folder);
 }
 
+// --- Every style's whole transition ----------------------------------------------------------
+
+// One transition of each style from 1 to 127 in turn, each timed from the end of loading to its
+// completion, as the slideshow runs them. The runner picks the next style from the settings at
+// each tick, so each completion enables the next style alone.
+void MeasureEveryStyle(platform::MainThread& mainThread, platform::Clock& clock, platform::TimerService& timers,
+                       ScreenSize size)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "imagesaver-bench-every-style";
+    std::filesystem::create_directories(folder);
+    Settings = TSaverSetting{};
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        std::ofstream(folder / name) << "x";
+        Settings.Pictures.push_back((folder / name).string());
+    }
+    Settings.EffectSpeed = 3;
+    Settings.ImageInterval = 1;
+    Settings.Transitions.set(kFirstDrawnStyle);
+
+    platform::VeskoscreenWidget widget(mainThread, clock, {});
+    widget.resize(size.width, size.height);
+    widget.show();
+    QElapsedTimer transition;
+    ScreenSizedPictures pictures(widget.Screen(), size, transition);
+    std::printf("every style's transition at speed 3 on %dx%d (nominal %.0f ms; goal: at most 10%% longer)\n",
+                size.width, size.height, kNominalMs);
+    TRunVeskoscreen runner(widget.Screen(), pictures, timers, false);
+    TShowStyle style = kFirstDrawnStyle;
+    std::vector<std::pair<TShowStyle, double>> durations;
+    const auto done = widget.Screen().OnComplete;
+    QEventLoop untilLast;
+    widget.Screen().OnComplete = [&](TCustomVeskoscreen& sender) {
+        durations.emplace_back(style, static_cast<double>(transition.nsecsElapsed()) / 1e6);
+        // Printed as it comes, so that a long run shows how far it is.
+        std::printf("  style %3d  %.1f ms  (%.3f of nominal)\n", style, durations.back().second,
+                    durations.back().second / kNominalMs);
+        std::fflush(stdout);
+        done(sender);
+        if (style == kLastStyle) {
+            untilLast.quit();
+            return;
+        }
+        Settings.Transitions.reset(style);
+        Settings.Transitions.set(++style);
+    };
+    untilLast.exec();
+
+    const auto worst = std::max_element(durations.begin(), durations.end(),
+                                        [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::printf("worst: style %d, %.1f ms  (%.3f of nominal)\n", worst->first, worst->second,
+                worst->second / kNominalMs);
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -267,11 +331,18 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::optional<ScreenSize> requested = SizeFromArguments(argc, argv);
     if (!requested) {
-        std::fprintf(stderr, "usage: bench_transition [WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: bench_transition [WIDTHxHEIGHT] [%s]\n", kEveryStyle);
         return 2;
     }
     const ScreenSize size = *requested;
     QApplication application(argc, argv);
+    if (EveryStyleRequested(argc, argv)) {
+        platform::QtMainThread mainThread;
+        platform::SystemClock clock;
+        platform::QtTimerService timers;
+        MeasureEveryStyle(mainThread, clock, timers, size);
+        return 0;
+    }
     MeasureBigPictureShow(size);
     platform::QtMainThread mainThread;
     platform::SystemClock clock;

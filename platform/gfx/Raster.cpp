@@ -1,9 +1,22 @@
 #include "platform/gfx/Raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
+
+// Scaled rows are put together sixteen bytes at a time with SSSE3's byte shuffle where the
+// processor has it. The build targets processors without it, so only the function that uses it
+// is compiled for it, and it is called only after asking the processor.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define IMAGESAVER_SHUFFLE_ROWS 1
+#define IMAGESAVER_SHUFFLE_TARGET __attribute__((target("ssse3")))
+#else
+#define IMAGESAVER_SHUFFLE_ROWS 0
+#endif
 
 // Scaled copies sample by nearest neighbour, each axis on its own. Destination pixel number i
 // along an axis (counted from the destination's origin, 0 <= i < |extent|) takes source pixel
@@ -78,7 +91,7 @@ std::vector<size_t> ColumnOffsets(const AxisMap& columns)
     return offsets;
 }
 
-void GatherRow(uint8_t* destination, const uint8_t* sourceRow, const std::vector<size_t>& offsets)
+void GatherPixels(uint8_t* destination, const uint8_t* sourceRow, std::span<const size_t> offsets)
 {
     for (const size_t offset : offsets) {
         std::memcpy(destination, sourceRow + offset, kPixelBytes);
@@ -86,12 +99,101 @@ void GatherRow(uint8_t* destination, const uint8_t* sourceRow, const std::vector
     }
 }
 
+// A scaled row put together in groups of five destination pixels, fifteen bytes. When the
+// sources of a group lie within sixteen bytes of a row, as they do wherever a row is enlarged or
+// mirrored without shrinking, the group is one load, one byte shuffle and one store. The column
+// map is the same for every row, so the shuffles are worked out once per copy. A shrinking row
+// has groups whose sources lie further apart; from the first of them on the row is gathered.
+class GroupedRow {
+public:
+    static constexpr size_t kGroupPixels = 5;
+    static constexpr size_t kGroupBytes = kGroupPixels * kPixelBytes;
+    static constexpr size_t kVectorBytes = 16;
+
+    // `sourceReach`: how many bytes from the start of any source row may be read, padding
+    // included.
+    GroupedRow(std::vector<size_t> offsets, size_t sourceReach)
+        : offsets_(std::move(offsets))
+    {
+        const size_t groups = offsets_.size() / kGroupPixels;
+        if (sourceReach < kVectorBytes)
+            return;
+        for (size_t group = 0; group < groups; ++group) {
+            const std::span<const size_t> pixels = GroupOffsets(group);
+            const auto [low, high] = std::minmax_element(pixels.begin(), pixels.end());
+            // Near the end of the row the sixteen bytes are read from a little further back.
+            const size_t base = std::min(*low, sourceReach - kVectorBytes);
+            if (*high + kPixelBytes > base + kVectorBytes)
+                break;
+            bases_.push_back(base);
+            Shuffle& shuffle = shuffles_.emplace_back();
+            for (size_t i = 0; i < kGroupBytes; ++i)
+                shuffle[i] = static_cast<uint8_t>(pixels[i / kPixelBytes] - base + i % kPixelBytes);
+            shuffle[kGroupBytes] = shuffle[kGroupBytes - 1];
+        }
+        // The store of a group's sixteen bytes reaches one byte into the next group, which then
+        // writes it again; the last group of the row has no next one and is gathered instead.
+        if (!bases_.empty() && bases_.size() * kGroupPixels == offsets_.size()) {
+            bases_.pop_back();
+            shuffles_.pop_back();
+        }
+    }
+
+    // Writes the row that `sourceRow` gives at `destination`.
+    void Draw(uint8_t* destination, const uint8_t* sourceRow) const
+    {
+        size_t shuffled = 0;
+#if IMAGESAVER_SHUFFLE_ROWS
+        if (CanShuffle()) {
+            ShuffleGroups(destination, sourceRow);
+            shuffled = bases_.size() * kGroupPixels;
+        }
+#endif
+        GatherPixels(destination + ByteOffset(static_cast<int64_t>(shuffled)), sourceRow,
+                     std::span<const size_t>(offsets_).subspan(shuffled));
+    }
+
+private:
+    using Shuffle = std::array<uint8_t, kVectorBytes>;
+
+    [[nodiscard]] std::span<const size_t> GroupOffsets(size_t group) const
+    {
+        return std::span<const size_t>(offsets_).subspan(group * kGroupPixels, kGroupPixels);
+    }
+
+#if IMAGESAVER_SHUFFLE_ROWS
+    // The shuffle needs SSSE3, which the build does not assume; the processor is asked once.
+    static bool CanShuffle()
+    {
+        static const bool available = __builtin_cpu_supports("ssse3");
+        return available;
+    }
+
+    IMAGESAVER_SHUFFLE_TARGET void ShuffleGroups(uint8_t* destination, const uint8_t* sourceRow) const
+    {
+        const size_t* base = bases_.data();
+        const Shuffle* shuffle = shuffles_.data();
+        const size_t groups = bases_.size();
+        for (size_t group = 0; group < groups; ++group, destination += kGroupBytes) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sourceRow + base[group]));
+            const __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle[group].data()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm_shuffle_epi8(bytes, order));
+        }
+    }
+#endif
+
+    std::vector<size_t> offsets_;
+    std::vector<size_t> bases_;     // where each shuffling group's sixteen source bytes start
+    std::vector<Shuffle> shuffles_; // which of them make up the group's fifteen bytes
+};
+
 void ScaledCopy(Bitmap& target, const AxisMap& columns, const AxisMap& rows, const Bitmap& source)
 {
     if (columns.IsEmpty() || rows.IsEmpty())
         return;
     const bool straightRows = columns.IsOneToOne() && columns.extent > 0;
-    const std::vector<size_t> offsets = straightRows ? std::vector<size_t>() : ColumnOffsets(columns);
+    const GroupedRow scaledRow(straightRows ? std::vector<size_t>() : ColumnOffsets(columns),
+                               static_cast<size_t>(source.Stride()));
     const size_t rowBytes = ByteOffset(columns.last - columns.first);
     const size_t destinationOffset = ByteOffset(columns.first);
     const size_t straightSourceOffset = ByteOffset(columns.SourceFor(columns.first));
@@ -109,10 +211,41 @@ void ScaledCopy(Bitmap& target, const AxisMap& columns, const AxisMap& rows, con
             std::memcpy(destination, source.Row(static_cast<int32_t>(sourceRow)) + straightSourceOffset,
                         rowBytes);
         else
-            GatherRow(destination, source.Row(static_cast<int32_t>(sourceRow)), offsets);
+            scaledRow.Draw(destination, source.Row(static_cast<int32_t>(sourceRow)));
         previousSourceRow = sourceRow;
         previousRow = destination;
     }
+}
+
+// Whether the bitmap's rows follow one another without padding and `reach` spans them whole, so
+// that a run of whole rows is one block of memory.
+bool HoldsRowsBackToBack(const Bitmap& bitmap, const Rect& reach)
+{
+    return static_cast<size_t>(bitmap.Stride()) == ByteOffset(bitmap.Width()) && reach.left == 0 &&
+           reach.right == bitmap.Width();
+}
+
+// memcpy for the short runs a region of narrow boxes is made of: a call to the library's memcpy
+// costs more than copying a five-pixel box itself. Two overlapping moves cover any length between
+// one and two move sizes.
+void CopyBytes(uint8_t* target, const uint8_t* source, size_t count)
+{
+    const auto copyOverlapping = [&]<size_t kMove>() {
+        std::memcpy(target, source, kMove);
+        std::memcpy(target + count - kMove, source + count - kMove, kMove);
+    };
+    if (count > 32)
+        std::memcpy(target, source, count);
+    else if (count >= 16)
+        copyOverlapping.operator()<16>();
+    else if (count >= 8)
+        copyOverlapping.operator()<8>();
+    else if (count >= 4)
+        copyOverlapping.operator()<4>();
+    else if (count >= 2)
+        copyOverlapping.operator()<2>();
+    else if (count == 1)
+        *target = *source;
 }
 
 // The shared body of the two scaled copies; extents are 64-bit because a destination rectangle
@@ -214,9 +347,17 @@ void DrawClipped(Bitmap& target, const Bitmap& source, const Region& clip)
     // Row by row within a band, box by box within a row: a band of many narrow boxes is then read
     // and written in address order, instead of one narrow column at a time down the whole band.
     const Rect reach = target.Bounds().Intersected(source.Bounds());
+    const bool unpadded = HoldsRowsBackToBack(target, reach) && HoldsRowsBackToBack(source, reach);
     clip.ForEachBand([&](std::span<const Rect> band) {
         const int32_t top = std::max(band.front().top, reach.top);
         const int32_t bottom = std::min(band.front().bottom, reach.bottom);
+        if (top >= bottom)
+            return;
+        // A band that spans whole rows of unpadded bitmaps is one block of memory.
+        if (unpadded && band.size() == 1 && band.front().left <= reach.left && band.front().right >= reach.right) {
+            std::memcpy(target.Row(top), source.Row(top), static_cast<size_t>(target.Stride()) * (bottom - top));
+            return;
+        }
         for (int32_t y = top; y < bottom; ++y) {
             uint8_t* targetRow = target.Row(y);
             const uint8_t* sourceRow = source.Row(y);
@@ -224,8 +365,7 @@ void DrawClipped(Bitmap& target, const Bitmap& source, const Region& clip)
                 const int32_t left = std::max(box.left, reach.left);
                 const int32_t right = std::min(box.right, reach.right);
                 if (left < right)
-                    std::memcpy(targetRow + ByteOffset(left), sourceRow + ByteOffset(left),
-                                ByteOffset(right - left));
+                    CopyBytes(targetRow + ByteOffset(left), sourceRow + ByteOffset(left), ByteOffset(right - left));
             }
         }
     });

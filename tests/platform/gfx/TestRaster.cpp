@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 using gfx::Bitmap;
 using gfx::ColorRef;
@@ -116,6 +117,30 @@ TEST(CopyScaled, FastPathsMatchPlainSampling)
                 }
                 ASSERT_EQ(target.PixelAt(x, y), expected) << "dest " << dest << " source " << from << " at " << x << "," << y;
             }
+        }
+    }
+}
+
+TEST(StretchCopy, WideRowsMatchPlainSamplingInEitherDirection)
+{
+    // Rows long enough to be put together in groups, enlarged, shrunk a little or a lot, mirrored,
+    // and clipped on either side: the pixels just outside the drawn run must keep the old picture.
+    gfx::RandomSeed(77);
+    const Bitmap source = Numbered(41, 3);
+    for (int round = 0; round < 300; ++round) {
+        const int32_t width = (gfx::Random(2) == 0 ? 1 : -1) * (1 + gfx::Random(90));
+        const int32_t x = gfx::Random(80) - 10;
+        const Rect from{gfx::Random(20), 0, 21 + gfx::Random(21), 3};
+        Bitmap target(67, 2, kOld);
+        gfx::StretchCopy(target, x, 0, width, 2, source, from);
+        const int32_t magnitude = width > 0 ? width : -width;
+        for (int32_t column = 0; column < target.Width(); ++column) {
+            const int32_t step = width > 0 ? column - x : x - column;
+            ColorRef expected = kOld;
+            if (step >= 0 && step < magnitude)
+                expected = source.PixelAt(from.left + step * from.Width() / magnitude, 0);
+            ASSERT_EQ(target.PixelAt(column, 0), expected)
+                << "x " << x << " width " << width << " source " << from << " at " << column;
         }
     }
 }
@@ -230,4 +255,32 @@ TEST(DrawClipped, CopiesOnlyTheRegionsPixels)
     Bitmap nothing(3, 3, kOld);
     gfx::DrawClipped(nothing, Numbered(3, 3), gfx::Region());
     EXPECT_EQ(nothing, Bitmap(3, 3, kOld));
+}
+
+TEST(DrawClipped, BoxesOfEveryWidthAndWholeRowBandsCopyExactlyTheirPixels)
+{
+    // Boxes of every width from 1 to 40 pixels and bands spanning whole rows, on bitmaps whose
+    // rows follow one another unpadded (width 44) and padded (width 45), sharing all or part of
+    // their size: each pixel is compared with the region's own membership test.
+    std::vector<Rect> boxes;
+    for (int32_t width = 1; width <= 40; ++width)
+        boxes.push_back({width % 5, 2 * width, width % 5 + width, 2 * width + 1});
+    boxes.push_back({-3, 81, 60, 85});
+    boxes.push_back({0, 86, 44, 88});
+    boxes.push_back({0, 89, 45, 90});
+    const gfx::Region clip = gfx::Region::FromRects(boxes);
+    for (const int32_t width : {44, 45}) {
+        for (const int32_t sourceWidth : {width, 47}) {
+            const Bitmap source = Numbered(sourceWidth, 91);
+            Bitmap target(width, 91, kOld);
+            gfx::DrawClipped(target, source, clip);
+            for (int32_t y = 0; y < target.Height(); ++y) {
+                for (int32_t x = 0; x < target.Width(); ++x) {
+                    const ColorRef expected = clip.Contains({x, y}) ? source.PixelAt(x, y) : kOld;
+                    ASSERT_EQ(target.PixelAt(x, y), expected) << "width " << width << " source width "
+                                                              << sourceWidth << " at " << x << "," << y;
+                }
+            }
+        }
+    }
 }
