@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/CStrings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,15 +47,8 @@ inline void RunTestWithNullSound(const std::filesystem::path& home)
         if (!entry.starts_with("HOME=") && !entry.starts_with(std::string(kNullSoundVariable) + "="))
             environment.push_back(entry);
     }
-    const auto pointers = [](std::vector<std::string>& strings) {
-        std::vector<char*> result;
-        for (std::string& text : strings)
-            result.push_back(text.data());
-        result.push_back(nullptr);
-        return result;
-    };
-    std::vector<char*> argv = pointers(arguments);
-    std::vector<char*> envp = pointers(environment);
+    std::vector<char*> argv = CStringPointers(arguments);
+    std::vector<char*> envp = CStringPointers(environment);
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
     int status = 0;

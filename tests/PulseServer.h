@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/CStrings.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -105,15 +107,8 @@ private:
                                                 "XDG_RUNTIME_DIR=" + (folder_ / "runtime").string(),
                                                 "PULSE_RUNTIME_PATH=" + (folder_ / "runtime").string(),
                                                 "PATH=/usr/local/bin:/usr/bin:/bin"};
-        const auto pointers = [](std::vector<std::string>& strings) {
-            std::vector<char*> result;
-            for (std::string& text : strings)
-                result.push_back(text.data());
-            result.push_back(nullptr);
-            return result;
-        };
-        std::vector<char*> argv = pointers(arguments);
-        std::vector<char*> envp = pointers(environment);
+        std::vector<char*> argv = CStringPointers(arguments);
+        std::vector<char*> envp = CStringPointers(environment);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

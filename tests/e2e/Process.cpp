@@ -1,5 +1,7 @@
 #include "Process.h"
 
+#include "../CStrings.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -11,15 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::vector<char*> PointersTo(std::vector<std::string>& strings)
-{
-    std::vector<char*> pointers;
-    for (std::string& text : strings)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
 
 std::string FindInPath(const std::string& name)
 {
@@ -42,6 +35,26 @@ std::string FindInPath(const std::string& name)
 
 bool ProgramInstalled(const std::string& name) { return !FindInPath(name).empty(); }
 
+std::vector<std::string> PrivateEnvironment(const std::filesystem::path& folder, bool checkLeaks)
+{
+    const char* path = std::getenv("PATH");
+    std::vector<std::string> environment = {"PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin"),
+            "HOME=" + (folder / "home").string(),
+            "XDG_CONFIG_HOME=" + (folder / "config").string(),
+            "XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
+            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder / "runtime" / "bus").string(),
+            "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (folder / "runtime" / "no-system-bus").string()};
+    for (const std::string name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char* value = std::getenv(name.c_str());
+        std::string options = value != nullptr ? value : "";
+        if (name == "ASAN_OPTIONS" && !checkLeaks)
+            options += ":detect_leaks=0";
+        if (!options.empty())
+            environment.push_back(name + "=" + options);
+    }
+    return environment;
+}
+
 std::chrono::milliseconds SlowBuildAllowance(std::chrono::milliseconds timeout)
 {
     return timeout * IMAGESAVER_TEST_TIME_FACTOR;
@@ -55,8 +68,8 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
         throw std::runtime_error("not installed: " + argv[0]);
     std::vector<std::string> args = argv;
     std::vector<std::string> env = environment;
-    const std::vector<char*> argPointers = PointersTo(args);
-    const std::vector<char*> envPointers = PointersTo(env);
+    const std::vector<char*> argPointers = CStringPointers(args);
+    const std::vector<char*> envPointers = CStringPointers(env);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,3 +39,10 @@ private:
 // several times slower. Every wait of the end-to-end tests for the program to do something goes
 // through here, so that a slow build is given fair time rather than a failure.
 [[nodiscard]] std::chrono::milliseconds SlowBuildAllowance(std::chrono::milliseconds timeout);
+
+// The environment of a program that a test starts in a world of its own below `folder`: the
+// test's PATH, a private home, configuration and runtime folder ("home", "config", "runtime"),
+// no session bus unless the test starts one in the runtime folder and never a system bus (whose
+// logind would lock the host's own session), and the sanitizers' options the test was given. A
+// sanitized program checks for leaks as the test was told to, unless `checkLeaks` is false.
+[[nodiscard]] std::vector<std::string> PrivateEnvironment(const std::filesystem::path& folder, bool checkLeaks = true);

@@ -77,17 +77,7 @@ protected:
     // No display at all, and none of the host's buses; `extra` adds to it.
     [[nodiscard]] std::vector<std::string> Environment(const std::vector<std::string>& extra = {}) const
     {
-        const char* path = std::getenv("PATH");
-        std::vector<std::string> environment = {"PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin"),
-                "HOME=" + (folder.Path() / "home").string(),
-                "XDG_CONFIG_HOME=" + (folder.Path() / "config").string(),
-                "XDG_RUNTIME_DIR=" + (folder.Path() / "runtime").string(),
-                "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder.Path() / "runtime" / "bus").string(),
-                "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (folder.Path() / "runtime" / "no-system-bus").string()};
-        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-            if (const char* value = std::getenv(name); value != nullptr)
-                environment.push_back(std::string(name) + "=" + value);
-        }
+        std::vector<std::string> environment = PrivateEnvironment(folder.Path());
         environment.insert(environment.end(), extra.begin(), extra.end());
         return environment;
     }

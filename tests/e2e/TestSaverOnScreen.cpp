@@ -64,29 +64,9 @@ protected:
 
     std::vector<std::string> Environment(const std::string& displayName) const
     {
-        const char* path = std::getenv("PATH");
-        std::vector<std::string> environment = {"DISPLAY=" + displayName,
-                "PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin"),
-                "HOME=" + (folder.Path() / "home").string(),
-                "XDG_CONFIG_HOME=" + (folder.Path() / "config").string(),
-                "XDG_RUNTIME_DIR=" + (folder.Path() / "runtime").string(),
-                "QT_QPA_PLATFORM=xcb",
-                // No session bus unless a test starts one there: the saver must run without one,
-                // and must not find the host's. Never a system bus, whose logind would lock the
-                // host's own session.
-                "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder.Path() / "runtime" / "bus").string(),
-                "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (folder.Path() / "runtime" / "no-system-bus").string()};
+        std::vector<std::string> environment = PrivateEnvironment(folder.Path(), checkLeaks);
+        environment.insert(environment.end(), {"DISPLAY=" + displayName, "QT_QPA_PLATFORM=xcb"});
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-        // A sanitized program reports as the test that runs it was told to, leaks too unless the
-        // test turned their check off.
-        for (const std::string name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-            const char* value = std::getenv(name.c_str());
-            std::string options = value != nullptr ? value : "";
-            if (name == "ASAN_OPTIONS" && !checkLeaks)
-                options += ":detect_leaks=0";
-            if (!options.empty())
-                environment.push_back(name + "=" + options);
-        }
         return environment;
     }
 

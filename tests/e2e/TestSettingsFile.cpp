@@ -22,19 +22,7 @@ namespace {
 
 // What the programs see: a private home and runtime folder, and no display, since they must
 // end before they would open one.
-std::vector<std::string> Environment(const TempFolder& folder)
-{
-    const char* path = std::getenv("PATH");
-    std::vector<std::string> environment = {"PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin"),
-                                            "HOME=" + (folder.Path() / "home").string(),
-                                            "XDG_CONFIG_HOME=" + (folder.Path() / "config").string(),
-                                            "XDG_RUNTIME_DIR=" + (folder.Path() / "runtime").string()};
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-        if (const char* value = std::getenv(name); value != nullptr)
-            environment.push_back(std::string(name) + "=" + value);
-    }
-    return environment;
-}
+std::vector<std::string> Environment(const TempFolder& folder) { return PrivateEnvironment(folder.Path()); }
 
 } // namespace
 

@@ -139,20 +139,11 @@ protected:
     [[nodiscard]] std::string Program() const { return (folder.Path() / "imagesaver").string(); }
     [[nodiscard]] std::string SettingsFile() const { return (folder.Path() / "show" / "Demo.002").string(); }
 
+    // Neither the saver nor XScreenSaver may find the host's session or system bus.
     [[nodiscard]] std::vector<std::string> Environment(const std::string& displayName) const
     {
-        const char* path = std::getenv("PATH");
-        std::vector<std::string> environment = {"DISPLAY=" + displayName,
-                "PATH=" + std::string(path != nullptr ? path : "/usr/bin:/bin"),
-                "HOME=" + (folder.Path() / "home").string(),
-                "XDG_RUNTIME_DIR=" + (folder.Path() / "runtime").string(),
-                // Neither the saver nor XScreenSaver may find the host's session or system bus.
-                "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder.Path() / "runtime" / "bus").string(),
-                "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (folder.Path() / "runtime" / "no-system-bus").string()};
-        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-            if (const char* value = std::getenv(name); value != nullptr)
-                environment.push_back(std::string(name) + "=" + value);
-        }
+        std::vector<std::string> environment = PrivateEnvironment(folder.Path());
+        environment.push_back("DISPLAY=" + displayName);
         return environment;
     }
 

@@ -9,6 +9,7 @@
 #include "platform/qt/QtTimer.h"
 #include "platform/qt/media/QtMediaPlayer.h"
 #include "settings/Settings.h"
+#include "tests/CStrings.h"
 #include "tests/PulseServer.h"
 #include "tests/SoundFiles.h"
 #include "tests/TempFolder.h"
@@ -194,15 +195,8 @@ TEST_F(MusicOnPulseAudioTest, AStalledServerHoldsNeitherTheStopNorTheExit)
             if (!entry.starts_with("IMAGESAVER_TEST_STALL_") && !entry.starts_with("QT_QPA_PLATFORM="))
                 environment.push_back(entry);
         }
-        const auto pointers = [](std::vector<std::string>& strings) {
-            std::vector<char*> result;
-            for (std::string& text : strings)
-                result.push_back(text.data());
-            result.push_back(nullptr);
-            return result;
-        };
-        std::vector<char*> argv = pointers(arguments);
-        std::vector<char*> envp = pointers(environment);
+        std::vector<char*> argv = CStringPointers(arguments);
+        std::vector<char*> envp = CStringPointers(environment);
         pid_t child = -1;
         ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
         // The exit is timed from the copy's report, written once the track is closed.
