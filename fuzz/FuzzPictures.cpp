@@ -21,7 +21,7 @@ namespace {
 
 // Small limits keep each run fast; the size and memory checks themselves are exercised all the
 // same.
-constexpr platform::PictureLimits kLimits{.maxSide = 4096, .maxPixels = 4 * 1024 * 1024, .maxBytes = 64 << 20};
+const platform::PictureLimits kLimits{.maxSide = 4096, .maxPixels = 4 * 1024 * 1024, .maxBytes = 64 << 20};
 
 bool StartsWith(std::span<const uint8_t> bytes, std::string_view magic)
 {
