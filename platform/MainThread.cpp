@@ -56,7 +56,14 @@ void MainThreadQueue::Run(QueuedCall& queued)
 
 void MainThreadQueue::ServeQueuedCalls()
 {
-    for (;;) {
+    // Only as many as were queued on entry: a worker that queues its next call while this one
+    // runs would otherwise keep the caller here for as long as it steps.
+    size_t pending = 0;
+    {
+        std::lock_guard lock(mutex_);
+        pending = queue_.size();
+    }
+    for (; pending > 0; --pending) {
         QueuedCall next;
         {
             std::lock_guard lock(mutex_);

@@ -54,7 +54,7 @@ public:
 protected:
     // Called on the queuing thread after a call was added; a shell wakes its event loop here.
     virtual void CallQueued() {}
-    // Runs the calls queued at this moment and any queued while they run.
+    // Runs the calls queued at this moment; one queued while they run waits for the next time.
     void ServeQueuedCalls();
 
 private:
