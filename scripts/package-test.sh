@@ -79,9 +79,14 @@ for program in "$root"/usr/bin/imagesaver "$root"/usr/bin/imagesaver-tool "$deco
   [[ -f $program ]] || fail "the package lacks ${program#"$root"}"
   # Only the libraries a program names itself: the others are its libraries' own dependencies.
   while read -r library; do
-    path=$(ldd "$program" | awk -v library="$library" '$1 == library && $2 == "=>" { print $3 }')
+    # ldd writes "name => path" for a library it searched for, and the dynamic linker by its path
+    # alone (a library with thread-local data names it).
+    path=$(ldd "$program" | awk -v library="$library" '
+      $1 == library && $2 == "=>" { print $3 }
+      $2 != "=>" && substr($1, length($1) - length(library)) == "/" library { print $1 }')
+    [[ -n $path ]] || fail "ldd does not find $library, which ${program##*/} links"
     owner=$(package_of_library "$path" | sed 's/:.*//' | head -n 1)
-    [[ -n $owner ]] || fail "no installed package holds $library (found at '${path:-nowhere}')"
+    [[ -n $owner ]] || fail "no installed package holds $library (found at $path)"
     echo "   ${program##*/} links $library from $owner" >>"$log"
     [[ " ${depended[*]} " == *" $owner "* ]] || unlisted+=("$owner ($library)")
   done < <(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
