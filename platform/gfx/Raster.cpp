@@ -347,6 +347,8 @@ void DrawClipped(Bitmap& target, const Bitmap& source, const Region& clip)
     // Row by row within a band, box by box within a row: a band of many narrow boxes is then read
     // and written in address order, instead of one narrow column at a time down the whole band.
     const Rect reach = target.Bounds().Intersected(source.Bounds());
+    if (reach.IsEmpty())
+        return; // an empty bitmap has no rows to copy
     const bool unpadded = HoldsRowsBackToBack(target, reach) && HoldsRowsBackToBack(source, reach);
     clip.ForEachBand([&](std::span<const Rect> band) {
         const int32_t top = std::max(band.front().top, reach.top);
