@@ -269,6 +269,24 @@ void MeasureBigPictureShow(ScreenSize size)
     std::filesystem::remove_all(folder);
 }
 
+// Settings for a show of two pictures in a temporary folder, at speed 3, with the one style
+// given; the pictures are placeholders, since the bench composes its own frames. Returns the
+// folder, for the caller to remove.
+std::filesystem::path UseTwoPictureShow(const char* folderName, int32_t interval, size_t style)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / folderName;
+    std::filesystem::create_directories(folder);
+    Settings = TSaverSetting{};
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        std::ofstream(folder / name) << "x";
+        Settings.Pictures.push_back((folder / name).string());
+    }
+    Settings.EffectSpeed = 3;
+    Settings.ImageInterval = interval;
+    Settings.Transitions.set(style);
+    return folder;
+}
+
 // --- Every style's whole transition ----------------------------------------------------------
 
 // One transition of each style from 1 to 127 in turn, each timed from the end of loading to its
@@ -277,16 +295,7 @@ void MeasureBigPictureShow(ScreenSize size)
 void MeasureEveryStyle(platform::MainThread& mainThread, platform::Clock& clock, platform::TimerService& timers,
                        ScreenSize size)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "imagesaver-bench-every-style";
-    std::filesystem::create_directories(folder);
-    Settings = TSaverSetting{};
-    for (const char* name : {"a.jpg", "b.jpg"}) {
-        std::ofstream(folder / name) << "x";
-        Settings.Pictures.push_back((folder / name).string());
-    }
-    Settings.EffectSpeed = 3;
-    Settings.ImageInterval = 1;
-    Settings.Transitions.set(kFirstDrawnStyle);
+    const std::filesystem::path folder = UseTwoPictureShow("imagesaver-bench-every-style", 1, kFirstDrawnStyle);
 
     platform::VeskoscreenWidget widget(mainThread, clock, {});
     widget.resize(size.width, size.height);
@@ -349,16 +358,7 @@ int main(int argc, char** argv)
     platform::QtTimerService timers;
     ReportStepCost(mainThread, clock, size);
 
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "imagesaver-bench-transition";
-    std::filesystem::create_directories(folder);
-    Settings = TSaverSetting{};
-    for (const char* name : {"a.jpg", "b.jpg"}) {
-        std::ofstream(folder / name) << "x";
-        Settings.Pictures.push_back((folder / name).string());
-    }
-    Settings.EffectSpeed = 3;
-    Settings.ImageInterval = 2;
-    Settings.Transitions.set(1);
+    const std::filesystem::path folder = UseTwoPictureShow("imagesaver-bench-transition", 2, 1);
 
     platform::VeskoscreenWidget widget(mainThread, clock, {});
     widget.resize(size.width, size.height);
