@@ -489,7 +489,9 @@ TEST_F(MpegDllExportsTest, TheProcessEndsCleanlyWhileATrackPlays)
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
-        static std::vector<uint8_t> tone = ReadBytes(tone_);
+        // Never destroyed: the library was made before this data, so it is taken down after it on
+        // the way out, and its thread may read the stream until then.
+        static const std::vector<uint8_t>& tone = *new std::vector<uint8_t>(ReadBytes(tone_));
         static size_t position = 0;
         const auto slowRead = [](void*, void*, void* buffer, int32_t bytesToRead, int32_t* bytesRead, uint8_t* res) {
             std::this_thread::sleep_for(1ms);
