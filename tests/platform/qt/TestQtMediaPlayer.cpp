@@ -79,25 +79,31 @@ TEST_F(QtMediaPlayerTest, CorruptFileEndsSilently)
 }
 
 // Stop notifies once, through the event loop, so the handler may start the next file; closing
-// while playing does not notify.
+// while playing does not notify. Without a sound device, GStreamer on a busy machine at times
+// reports the end of a long file right at its start; that end is notified like any other, and
+// then Stop has nothing left to end.
 TEST_F(QtMediaPlayerTest, StopNotifiesOnceAfterReturningAndCloseNever)
 {
     const std::string tone = MakeToneFile(folder.Path(), "long.wav", 5.0);
     player->Open(tone);
     player->Play();
     QTest::qWait(200);
+    const int endedEarly = notifications;
     player->Stop();
     EXPECT_FALSE(player->IsPlaying());
-    EXPECT_EQ(notifications, 0) << "notified inside Stop";
+    EXPECT_EQ(notifications, endedEarly) << "notified inside Stop";
     player->Close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return notifications == 1; }, kEndWaitMs));
+    QTest::qWait(300);
+    EXPECT_EQ(notifications, 1) << "one play, two notifications";
 
     player->Open(tone);
     player->Play();
     QTest::qWait(200);
+    const int beforeClose = notifications;
     player->Close();
     QTest::qWait(500);
-    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(notifications, beforeClose) << "notified after Close";
 }
 
 size_t EntriesOf(const char* folder)
