@@ -243,16 +243,16 @@ std::string XResourceText(const std::string& text)
 void PrintNextSteps(const std::string& name, const fs::path& target, const std::string& program, size_t pictures,
                     size_t tracks)
 {
-    const std::string settingsFile = ShellWord((target / (name + std::string(kSettingsExtension))).string());
-    const std::string run = ProgramWord(program) + " --show " + settingsFile;
+    const std::string saver = ProgramWord(program);
+    const std::string show = " --show " + ShellWord((target / (name + std::string(kSettingsExtension))).string());
     std::cout << "Made the show " << name << " in " << target.string() << ": " << pictures
               << (pictures == 1 ? " picture" : " pictures") << ", " << tracks << (tracks == 1 ? " track" : " tracks")
               << ".\n\n"
-              << "Watch it (any key ends it):\n  " << run << " /s\n"
-              << "Change its settings:\n  " << run << " /c\n"
+              << "Watch it (any key ends it):\n  " << saver << show << " /s\n"
+              << "Change its settings:\n  " << saver << show << " /c\n"
               << "Make it your screensaver: add this line to the \"programs:\" list in ~/.xscreensaver\n"
               << "(XScreenSaver 6 writes every entry of that list this way, each but the last ending in \\n\\):\n"
-              << "  \"" << name << "\" " << XResourceText(run) << " --root  \\n\\\n";
+              << "  \"" << name << "\" " << XResourceText(saver + " --root" + show) << "  \\n\\\n";
 }
 
 fs::path ShowsFolder(const TNewOptions& options, const TNewShowPlaces& places)

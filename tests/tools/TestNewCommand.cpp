@@ -140,8 +140,9 @@ TEST_F(NewCommandTest, PrintsHowToWatchItAndTheLineForXScreenSaver)
     ASSERT_EQ(New({"Beach", "--pictures", pictures.string()}), 0) << complaints;
     const std::string settingsFile = "'" + (shows / "Beach" / "Beach.002").string() + "'";
     const std::string run = std::string(IMAGESAVER_PROGRAM) + " --show " + settingsFile;
-    for (const std::string& line : {"  " + run + " /s\n", "  " + run + " /c\n",
-                                    "  \"Beach\" " + run + " --root  \\n\\\n"})
+    const std::string daemonLine =
+        "  \"Beach\" " + std::string(IMAGESAVER_PROGRAM) + " --root --show " + settingsFile + "  \\n\\\n";
+    for (const std::string& line : {"  " + run + " /s\n", "  " + run + " /c\n", daemonLine})
         EXPECT_NE(printed.find(line), std::string::npos) << line << " not in\n" << printed;
 }
 
