@@ -29,6 +29,8 @@ constexpr std::string_view kSettingsExtension = ".002";
 constexpr std::string_view kProgramName = "imagesaver";
 // The longest file name Linux file systems take, in bytes.
 constexpr size_t kLongestFileName = 255;
+// The show is built in a folder named "." + NAME + "-XXXXXX", the longest name it needs.
+constexpr size_t kBuildFolderNameExtra = 8;
 
 struct TNewOptions {
     std::string name;
@@ -91,7 +93,7 @@ void CheckShowName(const std::string& name)
         refuse("it names no file");
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos)
         refuse("a name holds no folder separator");
-    if (name.size() + kSettingsExtension.size() > kLongestFileName)
+    if (name.size() + kBuildFolderNameExtra > kLongestFileName)
         refuse("it is too long for a file name");
     // The saver's name is its program's name cut before the extension, and a "~" marks a short
     // Windows name to be looked up: either would lead it to another settings file.

@@ -171,6 +171,8 @@ TEST_F(NewCommandTest, RefusesWithOneLineAndWritesNothing)
     const std::string textTrack = folder.Write("text.mp3", "no MP3");
     const std::string backslashed = folder.Write("back\\slash.jpg", ReadFileBytes(TestDataFile("pictures/grey64.jpg").string()));
     folder.Write("shows/Taken/Taken.002", "[Set]\r\n");
+    // Its folder would fit a file system's names, but not the folder the show is built in.
+    const std::string longName(250, 'n');
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -179,6 +181,7 @@ TEST_F(NewCommandTest, RefusesWithOneLineAndWritesNothing)
                                                " (--force replaces it)"},
         {{"..", "--pictures", picture}, "\"..\" cannot name a show: it names no file"},
         {{"a/b", "--pictures", picture}, "\"a/b\" cannot name a show: a name holds no folder separator"},
+        {{longName, "--pictures", picture}, "\"" + longName + "\" cannot name a show: it is too long for a file name"},
         {{"My.Show", "--pictures", picture},
          "\"My.Show\" cannot name a show: the saver would read the text after \".\" as an extension"},
         {{"Holiday~1", "--pictures", picture},
