@@ -3,8 +3,9 @@
 # finds no error and no warning in it, its changelog names its version, its dependencies name the
 # package of every library the programs and the MPEG decoder library link, the manual pages
 # render without warnings, the desktop entry and the XScreenSaver configuration are well formed,
-# and the saver unpacked from it shows a demo picture on a private X server, with the MPEG decoder
-# library loaded from the package's private library folder.
+# and the demo show installed with it shows its pictures on a private X server, run through its
+# link (with the MPEG decoder library loaded from the package's private library folder) and by
+# the command line the XScreenSaver configuration gives before a show is chosen.
 # Usage: scripts/package-test.sh BUILD_DIR. Prints a line or two; the details of every step are in
 # BUILD_DIR/package-test.log.
 set -euo pipefail
@@ -106,9 +107,24 @@ done
 step "checking the desktop entry" desktop-file-validate "$root/usr/share/applications/imagesaver-settings.desktop"
 step "checking the XScreenSaver configuration" xmllint --noout "$root/usr/share/xscreensaver/config/imagesaver.xml"
 
-# The demo show, run full screen by the unpacked program, named by --show as a daemon's
-# configuration would name it: its folder holds no link to the program.
-show="$PWD/demo"
+# The demo show as installed: its settings file, pictures, music and the link that runs the
+# installed saver on it.
+demo="$root/usr/share/imagesaver/demo"
+for file in Demo.002 background.bmp pictures/sunset.jpg music/chime.mp3; do
+  [[ -f "$demo/$file" ]] || fail "the package lacks the demo show's ${file}"
+done
+[[ -L "$demo/Demo" && $(readlink -f "$demo/Demo") == "$root/usr/bin/imagesaver" ]] ||
+  fail "the demo show's link Demo does not lead to the installed saver"
+
+# The command line XScreenSaver's settings program makes of the configuration when nothing was
+# chosen on its page: the fixed arguments, word by word, with the installed paths moved into the
+# unpacked package.
+mapfile -t default_arguments < <(grep -o 'command arg="[^"]*"' "$root/usr/share/xscreensaver/config/imagesaver.xml" |
+  sed 's/^command arg="//; s/"$//' | tr ' ' '\n' | sed "s|^/usr/|$root/usr/|")
+echo "== the XScreenSaver configuration's default arguments: ${default_arguments[*]}" >>"$log"
+[[ " ${default_arguments[*]} " == *" --show $demo/Demo.002 "* ]] ||
+  fail "the XScreenSaver configuration does not run the installed demo show"
+
 mkdir -m 700 "$work/runtime"
 mkdir "$work/home"
 # ALSA's null device as the default sound device, so that the demo's music plays on a machine
@@ -126,13 +142,21 @@ done
 [[ -s "$work/display" ]] || fail "Xvfb did not start"
 display=":$(tr -d '\n' <"$work/display")"
 
-# Nothing of the caller's environment but PATH: the program must find its libraries and plugins
+# start_saver PROGRAM ARGUMENT...: runs the unpacked saver in the background, as $saver, with
+# nothing of the caller's environment but PATH: the program must find its libraries and plugins
 # as installed, and must not reach the caller's session bus or settings.
-(cd "$work" && exec env -i PATH="$PATH" DISPLAY="$display" HOME="$work/home" \
-  XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
-  DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/no-bus" "$root/usr/bin/imagesaver" --show "$show/Demo.002" /s) \
-  >>"$log" 2>&1 &
-saver=$!
+start_saver() {
+  (cd "$work" && exec env -i PATH="$PATH" DISPLAY="$display" HOME="$work/home" \
+    XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/no-bus" "$@") >>"$log" 2>&1 &
+  saver=$!
+}
+
+stop_saver() {
+  kill "$saver" 2>/dev/null || true
+  wait "$saver" 2>/dev/null || true
+  saver=""
+}
 
 # The colour in the middle of the screen as "R G B".
 middle_colour() {
@@ -156,22 +180,30 @@ is_picture_colour() {
   }'
 }
 
-started=$SECONDS
-shown=""
-while ((SECONDS - started < 20)); do
-  kill -0 "$saver" 2>/dev/null || fail "the unpacked saver ended before it showed a picture"
-  colour=$(middle_colour)
-  if is_picture_colour "$colour"; then
-    shown=$colour
-    break
+# wait_for_picture WHAT: fails unless the running saver shows a picture in the middle of the
+# screen within 20 s.
+wait_for_picture() {
+  local what=$1 colour="" shown=""
+  started=$SECONDS
+  while ((SECONDS - started < 20)); do
+    kill -0 "$saver" 2>/dev/null || fail "$what ended before it showed a picture"
+    colour=$(middle_colour)
+    if is_picture_colour "$colour"; then
+      shown=$colour
+      break
+    fi
+    sleep 0.25
+  done
+  if [[ -z $shown ]]; then
+    import -display "$display" -window root "$build/package-test-screen.png" 2>>"$log" || true
+    fail "$what showed no picture in the middle of the screen within 20 s (last colour '${colour:-none}'; screen in $build/package-test-screen.png)"
   fi
-  sleep 0.25
-done
-if [[ -z $shown ]]; then
-  import -display "$display" -window root "$build/package-test-screen.png" 2>>"$log" || true
-  fail "no picture in the middle of the screen within 20 s (last colour '${colour:-none}'; screen in $build/package-test-screen.png)"
-fi
-echo "== picture in the middle of the screen: $shown, after $((SECONDS - started)) s" >>"$log"
+  echo "== $what: picture in the middle of the screen: $shown, after $((SECONDS - started)) s" >>"$log"
+}
+
+# The installed demo show full screen, started through its link as a show is handed on.
+start_saver "$demo/Demo" /s
+wait_for_picture "the demo show run full screen through its link"
 
 # The demo's first track is an MP3 file, which the MPEG decoder library plays.
 while ! grep -qF "$decoder_library" "/proc/$saver/maps" 2>/dev/null; do
@@ -180,7 +212,15 @@ while ! grep -qF "$decoder_library" "/proc/$saver/maps" 2>/dev/null; do
   sleep 0.25
 done
 echo "== the saver loaded ${decoder_library#"$root"}" >>"$log"
+stop_saver
+
+# The saver as XScreenSaver starts it before anything was chosen on its settings page: daemon
+# mode in the root window, on the demo show.
+start_saver "$root/usr/bin/imagesaver" "${default_arguments[@]}"
+wait_for_picture "the XScreenSaver configuration's default command"
+stop_saver
 
 echo "   $(basename "$deb") ($(($(stat -c %s "$deb") / 1024)) kB): lintian finds no error or warning; Depends covers every"
 echo "   library its programs link; changelog, manual pages, desktop entry and XScreenSaver configuration check out;"
-echo "   the unpacked saver shows the demo show and loads its MPEG decoder library (log in $log)"
+echo "   the installed demo show runs through its link and as XScreenSaver's default, and loads the MPEG"
+echo "   decoder library (log in $log)"

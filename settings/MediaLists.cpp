@@ -12,9 +12,11 @@ namespace {
 constexpr std::string_view kUrlMarker = "://";
 constexpr std::string_view kEscapedEquals = "**";
 constexpr std::string_view kSampleFolder = "sample";
-// The show's own formats first, in their old order, then the ones today's cameras and phones write.
-constexpr std::string_view kPictureMasks[] = {"*.jpg", "*.gif", "*.bmp", "*.webp", "*.tif", "*.tiff",
-                                              "*.heic", "*.heif", "*.avif"};
+// The show's own formats first, in their old order (JPEG under both its names), then PNG, which
+// the saver reads as well when a picture is listed by name, then the ones today's cameras and
+// phones write.
+constexpr std::string_view kPictureMasks[] = {"*.jpg",  "*.jpeg", "*.gif",  "*.bmp",  "*.png", "*.webp",
+                                              "*.tif",  "*.tiff", "*.heic", "*.heif", "*.avif"};
 constexpr std::string_view kShortcutMask = "*.url";
 
 std::string Unescape(std::string_view entry)

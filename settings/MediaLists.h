@@ -25,9 +25,9 @@ bool ResolvePath(std::string& path);
 // picture folder is checked for duplicates in constant time per picture.
 using TListedPaths = std::unordered_set<std::string>;
 
-// Appends the JPEG, then GIF, then BMP, then WebP, then TIFF, then HEIC, HEIF and AVIF files of a
-// folder, skipping paths already in the list without regard to case; `listed` holds the list's
-// paths and learns the new ones.
+// Appends the JPEG (.jpg, then .jpeg), then GIF, then BMP, then PNG, then WebP, then TIFF, then
+// HEIC, HEIF and AVIF files of a folder, skipping paths already in the list without regard to
+// case; `listed` holds the list's paths and learns the new ones.
 void ExpandPictureFolder(std::string_view folder, TStringList& list, TListedPaths& listed);
 
 // Appends the "URL" of every internet shortcut (*.url) in a folder.

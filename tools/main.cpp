@@ -1,5 +1,6 @@
 #include "tools/ComposeCommand.h"
 #include "tools/FrameCommands.h"
+#include "tools/NewCommand.h"
 #include "tools/PasswordCommand.h"
 #include "tools/SettingsCommand.h"
 
@@ -18,6 +19,7 @@ const std::map<std::string, Command>& Commands()
     static const std::map<std::string, Command> commands = {
         {"compose", RunComposeCommand},
         {"frame", RunFrameCommand},
+        {"new", RunNewCommand},
         {"password", RunPasswordCommand},
         {"settings", RunSettingsCommand},
         {"sheet", RunSheetCommand},

@@ -36,6 +36,7 @@ protected:
         folder.Write("pics/i.heif", "x");
         folder.Write("pics/j.avif", "x");
         folder.Write("pics/A.jpg", "x");
+        folder.Write("pics/k.jpeg", "x");
         std::filesystem::create_directories(folder.Path() / "pics" / "sub.jpg");
         folder.Write("a=b.jpg", "x");
     }
@@ -92,9 +93,10 @@ TEST_F(MediaListsTest, EntriesResolveInOrder)
 TEST_F(MediaListsTest, PictureFoldersExpandByTypeThenName)
 {
     Load("[Pictures]\n" + pics + "=1\n" + pics + "=1\n" + pics + "c.bmp=1\n" + show + "beside.jpg=0\nC:\\Old\\beside.jpg=1\n");
-    const TStringList expected = {pics + "A.jpg",  pics + "b.JPG", pics + "a.gif",  pics + "c.bmp",
-                                  pics + "e.webp", pics + "f.TIF", pics + "g.tiff", pics + "h.HEIC",
-                                  pics + "i.heif", pics + "j.avif", pics + "c.bmp", show + "beside.jpg"};
+    const TStringList expected = {pics + "A.jpg",  pics + "b.JPG",  pics + "k.jpeg", pics + "a.gif",
+                                  pics + "c.bmp",  pics + "d.png",  pics + "e.webp", pics + "f.TIF",
+                                  pics + "g.tiff", pics + "h.HEIC", pics + "i.heif", pics + "j.avif",
+                                  pics + "c.bmp",  show + "beside.jpg"};
     EXPECT_EQ(Settings.Pictures, expected);
 }
 
@@ -103,9 +105,9 @@ TEST_F(MediaListsTest, FolderPicturesSkipPathsAlreadyListedIgnoringCase)
     // a.JPG names the same picture as A.jpg for a Windows file system; c.bmp was listed by name.
     folder.Write("pics/a.JPG", "x");
     Load("[Pictures]\n" + pics + "c.bmp=1\n" + pics + "=1\n" + pics + "=1\n");
-    const TStringList expected = {pics + "c.bmp", pics + "A.jpg", pics + "b.JPG", pics + "a.gif",
-                                  pics + "e.webp", pics + "f.TIF", pics + "g.tiff", pics + "h.HEIC",
-                                  pics + "i.heif", pics + "j.avif"};
+    const TStringList expected = {pics + "c.bmp",  pics + "A.jpg",  pics + "b.JPG",  pics + "k.jpeg",
+                                  pics + "a.gif",  pics + "d.png",  pics + "e.webp", pics + "f.TIF",
+                                  pics + "g.tiff", pics + "h.HEIC", pics + "i.heif", pics + "j.avif"};
     EXPECT_EQ(Settings.Pictures, expected);
 }
 
