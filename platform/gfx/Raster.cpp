@@ -91,10 +91,21 @@ std::vector<size_t> ColumnOffsets(const AxisMap& columns)
     return offsets;
 }
 
-void GatherPixels(uint8_t* destination, const uint8_t* sourceRow, std::span<const size_t> offsets)
+// A scaled row reads part of a source row and then jumps to the next: the processor's own
+// prefetching, which follows runs of addresses, starts afresh at every row and waits for the
+// first lines of each. So each row asks for the bytes the next row will read, as it reads its own.
+// `upcomingRow` is the source row of the next destination row.
+void Prefetch(const uint8_t* upcomingRow, size_t offset)
+{
+    __builtin_prefetch(upcomingRow + offset);
+}
+
+void GatherPixels(uint8_t* destination, const uint8_t* sourceRow, const uint8_t* upcomingRow,
+                  std::span<const size_t> offsets)
 {
     for (const size_t offset : offsets) {
         std::memcpy(destination, sourceRow + offset, kPixelBytes);
+        Prefetch(upcomingRow, offset);
         destination += kPixelBytes;
     }
 }
@@ -136,22 +147,23 @@ public:
             AddShuffle(GroupOffsets(group), sourceReach);
     }
 
-    // Writes the row that `sourceRow` gives at `destination`.
-    void Draw(uint8_t* destination, const uint8_t* sourceRow) const
+    // Writes the row that `sourceRow` gives at `destination`, and asks for the parts of
+    // `upcomingRow` that the next row will read.
+    void Draw(uint8_t* destination, const uint8_t* sourceRow, const uint8_t* upcomingRow) const
     {
         size_t shuffled = 0;
 #if IMAGESAVER_SHUFFLE_ROWS
         if (CanShuffle()) {
             if (vectors_ == 1)
-                ShuffleGroups<1>(destination, sourceRow);
+                ShuffleGroups<1>(destination, sourceRow, upcomingRow);
             else if (vectors_ == 2)
-                ShuffleGroups<2>(destination, sourceRow);
+                ShuffleGroups<2>(destination, sourceRow, upcomingRow);
             else
-                ShuffleGroups<3>(destination, sourceRow);
+                ShuffleGroups<3>(destination, sourceRow, upcomingRow);
             shuffled = bases_.size() * kGroupPixels;
         }
 #endif
-        GatherPixels(destination + ByteOffset(static_cast<int64_t>(shuffled)), sourceRow,
+        GatherPixels(destination + ByteOffset(static_cast<int64_t>(shuffled)), sourceRow, upcomingRow,
                      std::span<const size_t>(offsets_).subspan(shuffled));
     }
 
@@ -201,13 +213,15 @@ private:
     }
 
     template <size_t kVectors>
-    IMAGESAVER_SHUFFLE_TARGET void ShuffleGroups(uint8_t* destination, const uint8_t* sourceRow) const
+    IMAGESAVER_SHUFFLE_TARGET void ShuffleGroups(uint8_t* destination, const uint8_t* sourceRow,
+                                                 const uint8_t* upcomingRow) const
     {
         const size_t* base = bases_.data();
         const Shuffle* shuffle = shuffles_.data();
         const size_t groups = bases_.size();
         for (size_t group = 0; group < groups; ++group, destination += kGroupBytes, shuffle += kVectors) {
             const uint8_t* source = sourceRow + base[group];
+            Prefetch(upcomingRow, base[group]);
             __m128i joined = _mm_setzero_si128();
             for (size_t vector = 0; vector < kVectors; ++vector) {
                 const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + vector * kVectorBytes));
@@ -249,7 +263,8 @@ void ScaledCopy(Bitmap& target, const AxisMap& columns, const AxisMap& rows, con
             std::memcpy(destination, source.Row(static_cast<int32_t>(sourceRow)) + straightSourceOffset,
                         rowBytes);
         else
-            scaledRow.Draw(destination, source.Row(static_cast<int32_t>(sourceRow)));
+            scaledRow.Draw(destination, source.Row(static_cast<int32_t>(sourceRow)),
+                           source.Row(static_cast<int32_t>(rows.SourceFor(std::min(y + 1, rows.last - 1)))));
         previousSourceRow = sourceRow;
         previousRow = destination;
     }
