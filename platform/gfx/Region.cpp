@@ -566,7 +566,11 @@ void Region::AppendBelow(const Region& other)
 
 void Region::Intersect(const Region& other)
 {
-    if (Bounds().Intersected(other.Bounds()).IsEmpty()) {
+    // Regions whose rows do not meet share nothing; the test reads only the first and last boxes,
+    // where the whole bounds would read every box of both. Regions whose columns do not meet
+    // come out of the sweep empty anyway.
+    if (IsEmpty() || other.IsEmpty() || boxes_.front().top >= other.boxes_.back().bottom ||
+        other.boxes_.front().top >= boxes_.back().bottom) {
         boxes_.clear();
         return;
     }
