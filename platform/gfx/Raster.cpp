@@ -195,7 +195,7 @@ private:
         for (size_t vector = 0; vector < vectors_; ++vector) {
             Shuffle& shuffle = shuffles_.emplace_back();
             for (size_t i = 0; i < kVectorBytes; ++i) {
-                // The sixteenth byte repeats the fifteenth, which the next group writes again.
+                // The sixteenth byte, which the next group writes again, repeats the fifteenth.
                 const size_t byte = std::min(i, kGroupBytes - 1);
                 const size_t position = pixels[byte / kPixelBytes] - base + byte % kPixelBytes;
                 const bool inPiece = position / kVectorBytes == vector;
