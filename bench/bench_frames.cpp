@@ -1,7 +1,8 @@
 // The cost of one transition frame for every style with built-in drawing, beside a plain memcpy
 // of one frame measured in the same run. After the run each style's time is printed as a ratio
-// to the memcpy of its size, with the median and the worst ratio per size. The pixel styles,
-// whose cost changes with Progress, are also timed late in the transition.
+// to the memcpy of its size, with the median and the worst ratio per size. A style's cost changes
+// with Progress (a squeeze shrinks less, a rotation reads more scattered, a region holds more
+// bands), so every style is also timed early and late in the transition.
 //
 // Where pixman is installed, the four kinds of work the slow styles are made of (nearest scaling,
 // a copy through a comb region, a constant-alpha blend and a rotation with nearest sampling) are
@@ -36,11 +37,9 @@ namespace {
 
 constexpr int kProgress = 37;
 constexpr int kStep = 4;
-// The cross-fade and the rotations rewrite every pixel; a rotation reads its source more
-// scattered the steeper its angle, so its cost depends on Progress.
-constexpr int kFirstPixelStyle = 118;
-constexpr int kLastPixelStyle = 122;
-constexpr int kLateProgress[] = {50, 75, 90};
+// The other points of the transition each style is timed at; with kProgress, the five the
+// speed goal is stated for.
+constexpr int kOtherProgress[] = {13, 50, 75, 90};
 
 struct FrameSize {
     int width;
@@ -305,11 +304,11 @@ public:
                 ratios.push_back(run->second / baseline->second);
                 worst = std::max(worst, ratios.back());
                 std::printf("  style %3d  %6.2fx\n", style, ratios.back());
-                for (const int progress : kLateProgress) {
-                    const auto late = timePerIteration_.find(StyleName(style, size, progress));
-                    if (late == timePerIteration_.end())
+                for (const int progress : kOtherProgress) {
+                    const auto other = timePerIteration_.find(StyleName(style, size, progress));
+                    if (other == timePerIteration_.end())
                         continue;
-                    const double ratio = late->second / baseline->second;
+                    const double ratio = other->second / baseline->second;
                     worst = std::max(worst, ratio);
                     std::printf("  style %3d  %6.2fx  at P = %d\n", style, ratio, progress);
                 }
@@ -319,7 +318,7 @@ public:
                 continue;
             std::sort(ratios.begin(), ratios.end());
             std::printf("summary %s: %zu styles, median %.2fx (P = %d), worst %.2fx (any P) (goal: each within "
-                        "6x, median within 2x)\n",
+                        "4x, median within 2x)\n",
                         size.Name().c_str(), ratios.size(), ratios[ratios.size() / 2], kProgress, worst);
         }
     }
@@ -373,6 +372,12 @@ void RegisterBenchmarks()
                                          kProgress)
                 ->Unit(benchmark::kMicrosecond)
                 ->ComputeStatistics(kFastest, Fastest);
+            for (const int progress : kOtherProgress) {
+                benchmark::RegisterBenchmark(RatioReporter::StyleName(style, size, progress).c_str(), BenchStyle,
+                                             style, size, progress)
+                    ->Unit(benchmark::kMicrosecond)
+                    ->ComputeStatistics(kFastest, Fastest);
+            }
         }
         for (const TWorkKind& kind : kWorkKinds) {
             benchmark::RegisterBenchmark(RatioReporter::WorkName("ours", kind, size).c_str(), BenchOurWork, kind,
@@ -385,14 +390,6 @@ void RegisterBenchmarks()
                 ->Unit(benchmark::kMicrosecond)
                 ->ComputeStatistics(kFastest, Fastest);
 #endif
-        }
-        for (int style = kFirstPixelStyle; style <= kLastPixelStyle; ++style) {
-            for (const int progress : kLateProgress) {
-                benchmark::RegisterBenchmark(RatioReporter::StyleName(style, size, progress).c_str(), BenchStyle,
-                                             style, size, progress)
-                    ->Unit(benchmark::kMicrosecond)
-                    ->ComputeStatistics(kFastest, Fastest);
-            }
         }
     }
 }

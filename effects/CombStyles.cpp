@@ -135,8 +135,9 @@ constexpr TCombStyle kCombStyles[] = {
 // the near edges. Both are whole at Progress 100.
 gfx::Region MeetingWeaves(const TFrameQuantities& q)
 {
-    const gfx::Region fromFar = CombRegion(2 * q.X, 2 * q.Y, q.W, q.H, q.N, cmFarThenFar, cmFarThenFar);
-    return fromFar.Intersected(CombRegion(2 * q.X, 2 * q.Y, q.W, q.H, q.N, cmNearThenNear, cmNearThenNear));
+    gfx::Region meeting = CombRegion(2 * q.X, 2 * q.Y, q.W, q.H, q.N, cmFarThenFar, cmFarThenFar);
+    meeting.Intersect(CombRegion(2 * q.X, 2 * q.Y, q.W, q.H, q.N, cmNearThenNear, cmNearThenNear));
+    return meeting;
 }
 
 } // namespace

@@ -91,74 +91,117 @@ std::vector<size_t> ColumnOffsets(const AxisMap& columns)
     return offsets;
 }
 
-void GatherPixels(uint8_t* destination, const uint8_t* sourceRow, std::span<const size_t> offsets)
+// A scaled row reads part of a source row and then jumps to the next: the processor's own
+// prefetching, which follows runs of addresses, starts afresh at every row and waits for the
+// first lines of each. So each row asks for the bytes the next row will read, as it reads its own.
+// `upcomingRow` is the source row of the next destination row.
+void Prefetch(const uint8_t* upcomingRow, size_t offset)
+{
+    __builtin_prefetch(upcomingRow + offset);
+}
+
+void GatherPixels(uint8_t* destination, const uint8_t* sourceRow, const uint8_t* upcomingRow,
+                  std::span<const size_t> offsets)
 {
     for (const size_t offset : offsets) {
         std::memcpy(destination, sourceRow + offset, kPixelBytes);
+        Prefetch(upcomingRow, offset);
         destination += kPixelBytes;
     }
 }
 
 // A scaled row put together in groups of five destination pixels, fifteen bytes. When the
 // sources of a group lie within sixteen bytes of a row, as they do wherever a row is enlarged or
-// mirrored without shrinking, the group is one load, one byte shuffle and one store. The column
-// map is the same for every row, so the shuffles are worked out once per copy. A shrinking row
-// has groups whose sources lie further apart; from the first of them on the row is gathered.
+// mirrored without shrinking, the group is one load, one byte shuffle and one store. A row shrunk
+// to no less than about a third of its width has groups whose sources span up to forty-eight
+// bytes; there each group reads two or three sixteen-byte pieces, shuffles each and joins them.
+// The column map is the same for every row, so the shuffles are worked out once per copy. A row
+// shrunk further has groups whose sources lie further apart still; from the first of them on the
+// row is gathered.
 class GroupedRow {
 public:
     static constexpr size_t kGroupPixels = 5;
     static constexpr size_t kGroupBytes = kGroupPixels * kPixelBytes;
     static constexpr size_t kVectorBytes = 16;
+    static constexpr size_t kMostVectors = 3;
 
     // `sourceReach`: how many bytes from the start of any source row may be read, padding
     // included.
     GroupedRow(std::vector<size_t> offsets, size_t sourceReach)
         : offsets_(std::move(offsets))
     {
-        const size_t groups = offsets_.size() / kGroupPixels;
-        if (sourceReach < kVectorBytes)
-            return;
-        for (size_t group = 0; group < groups; ++group) {
-            const std::span<const size_t> pixels = GroupOffsets(group);
-            const auto [low, high] = std::minmax_element(pixels.begin(), pixels.end());
-            // Near the end of the row the sixteen bytes are read from a little further back.
-            const size_t base = std::min(*low, sourceReach - kVectorBytes);
-            if (*high + kPixelBytes > base + kVectorBytes)
+        // Every group of a row reads as many pieces as its widest group needs, so that the loop
+        // over the groups does not branch.
+        size_t shuffledGroups = 0;
+        for (; shuffledGroups < offsets_.size() / kGroupPixels; ++shuffledGroups) {
+            const size_t vectors = VectorsFor(GroupOffsets(shuffledGroups));
+            if (vectors > kMostVectors || vectors * kVectorBytes > sourceReach)
                 break;
-            bases_.push_back(base);
-            Shuffle& shuffle = shuffles_.emplace_back();
-            for (size_t i = 0; i < kGroupBytes; ++i)
-                shuffle[i] = static_cast<uint8_t>(pixels[i / kPixelBytes] - base + i % kPixelBytes);
-            shuffle[kGroupBytes] = shuffle[kGroupBytes - 1];
+            vectors_ = std::max(vectors_, vectors);
         }
         // The store of a group's sixteen bytes reaches one byte into the next group, which then
         // writes it again; the last group of the row has no next one and is gathered instead.
-        if (!bases_.empty() && bases_.size() * kGroupPixels == offsets_.size()) {
-            bases_.pop_back();
-            shuffles_.pop_back();
-        }
+        if (shuffledGroups * kGroupPixels == offsets_.size() && shuffledGroups > 0)
+            --shuffledGroups;
+        for (size_t group = 0; group < shuffledGroups; ++group)
+            AddShuffle(GroupOffsets(group), sourceReach);
     }
 
-    // Writes the row that `sourceRow` gives at `destination`.
-    void Draw(uint8_t* destination, const uint8_t* sourceRow) const
+    // Writes the row that `sourceRow` gives at `destination`, and asks for the parts of
+    // `upcomingRow` that the next row will read.
+    void Draw(uint8_t* destination, const uint8_t* sourceRow, const uint8_t* upcomingRow) const
     {
         size_t shuffled = 0;
 #if IMAGESAVER_SHUFFLE_ROWS
         if (CanShuffle()) {
-            ShuffleGroups(destination, sourceRow);
+            if (vectors_ == 1)
+                ShuffleGroups<1>(destination, sourceRow, upcomingRow);
+            else if (vectors_ == 2)
+                ShuffleGroups<2>(destination, sourceRow, upcomingRow);
+            else
+                ShuffleGroups<3>(destination, sourceRow, upcomingRow);
             shuffled = bases_.size() * kGroupPixels;
         }
 #endif
-        GatherPixels(destination + ByteOffset(static_cast<int64_t>(shuffled)), sourceRow,
+        GatherPixels(destination + ByteOffset(static_cast<int64_t>(shuffled)), sourceRow, upcomingRow,
                      std::span<const size_t>(offsets_).subspan(shuffled));
     }
 
 private:
     using Shuffle = std::array<uint8_t, kVectorBytes>;
+    // A shuffle index with its top bit set writes a zero byte.
+    static constexpr uint8_t kZeroByte = 0x80;
 
     [[nodiscard]] std::span<const size_t> GroupOffsets(size_t group) const
     {
         return std::span<const size_t>(offsets_).subspan(group * kGroupPixels, kGroupPixels);
+    }
+
+    // How many sixteen-byte pieces hold the sources of a group.
+    static size_t VectorsFor(std::span<const size_t> pixels)
+    {
+        const auto [low, high] = std::minmax_element(pixels.begin(), pixels.end());
+        return (*high + kPixelBytes - *low + kVectorBytes - 1) / kVectorBytes;
+    }
+
+    // One shuffle per piece: each takes the group's bytes that lie in its piece and zeroes the
+    // rest, so the pieces' results join by a bitwise or.
+    void AddShuffle(std::span<const size_t> pixels, size_t sourceReach)
+    {
+        // Near the end of the row the pieces are read from a little further back.
+        const size_t base = std::min(*std::min_element(pixels.begin(), pixels.end()),
+                                     sourceReach - vectors_ * kVectorBytes);
+        bases_.push_back(base);
+        for (size_t vector = 0; vector < vectors_; ++vector) {
+            Shuffle& shuffle = shuffles_.emplace_back();
+            for (size_t i = 0; i < kVectorBytes; ++i) {
+                // The sixteenth byte, which the next group writes again, repeats the fifteenth.
+                const size_t byte = std::min(i, kGroupBytes - 1);
+                const size_t position = pixels[byte / kPixelBytes] - base + byte % kPixelBytes;
+                const bool inPiece = position / kVectorBytes == vector;
+                shuffle[i] = inPiece ? static_cast<uint8_t>(position % kVectorBytes) : kZeroByte;
+            }
+        }
     }
 
 #if IMAGESAVER_SHUFFLE_ROWS
@@ -169,22 +212,31 @@ private:
         return available;
     }
 
-    IMAGESAVER_SHUFFLE_TARGET void ShuffleGroups(uint8_t* destination, const uint8_t* sourceRow) const
+    template <size_t kVectors>
+    IMAGESAVER_SHUFFLE_TARGET void ShuffleGroups(uint8_t* destination, const uint8_t* sourceRow,
+                                                 const uint8_t* upcomingRow) const
     {
         const size_t* base = bases_.data();
         const Shuffle* shuffle = shuffles_.data();
         const size_t groups = bases_.size();
-        for (size_t group = 0; group < groups; ++group, destination += kGroupBytes) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sourceRow + base[group]));
-            const __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle[group].data()));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm_shuffle_epi8(bytes, order));
+        for (size_t group = 0; group < groups; ++group, destination += kGroupBytes, shuffle += kVectors) {
+            const uint8_t* source = sourceRow + base[group];
+            Prefetch(upcomingRow, base[group]);
+            __m128i joined = _mm_setzero_si128();
+            for (size_t vector = 0; vector < kVectors; ++vector) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + vector * kVectorBytes));
+                const __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle[vector].data()));
+                joined = _mm_or_si128(joined, _mm_shuffle_epi8(bytes, order));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), joined);
         }
     }
 #endif
 
     std::vector<size_t> offsets_;
-    std::vector<size_t> bases_;     // where each shuffling group's sixteen source bytes start
-    std::vector<Shuffle> shuffles_; // which of them make up the group's fifteen bytes
+    size_t vectors_ = 1;            // sixteen-byte pieces read for each shuffling group
+    std::vector<size_t> bases_;     // where each shuffling group's first source piece starts
+    std::vector<Shuffle> shuffles_; // for each group and piece, which bytes make up the group
 };
 
 void ScaledCopy(Bitmap& target, const AxisMap& columns, const AxisMap& rows, const Bitmap& source)
@@ -211,7 +263,8 @@ void ScaledCopy(Bitmap& target, const AxisMap& columns, const AxisMap& rows, con
             std::memcpy(destination, source.Row(static_cast<int32_t>(sourceRow)) + straightSourceOffset,
                         rowBytes);
         else
-            scaledRow.Draw(destination, source.Row(static_cast<int32_t>(sourceRow)));
+            scaledRow.Draw(destination, source.Row(static_cast<int32_t>(sourceRow)),
+                           source.Row(static_cast<int32_t>(rows.SourceFor(std::min(y + 1, rows.last - 1)))));
         previousSourceRow = sourceRow;
         previousRow = destination;
     }

@@ -262,6 +262,75 @@ void JoinSortedRects(std::span<const Rect> rects, std::vector<Span>& row)
     }
 }
 
+// The rows from the highest top to the lowest bottom of a set of rectangles.
+struct RowSpan {
+    int32_t top = std::numeric_limits<int32_t>::max();
+    int32_t bottom = std::numeric_limits<int32_t>::min();
+
+    void Include(const Rect& rect)
+    {
+        top = std::min(top, rect.top);
+        bottom = std::max(bottom, rect.bottom);
+    }
+    // One slot per row from top to bottom, both included.
+    [[nodiscard]] int64_t Slots() const { return int64_t{bottom} - top + 1; }
+    [[nodiscard]] size_t Slot(int32_t y) const { return static_cast<size_t>(int64_t{y} - top); }
+};
+
+// The thousands of small rectangles a crumbling or block style lists lie within the picture, so
+// their rows are few next to their number. Then ordering them by counting, with one slot per row,
+// is linear where a comparison sort is not, and it was the most of such a style's frame.
+bool CountingPays(const RowSpan& rows, size_t rects)
+{
+    constexpr int64_t kSlotsPerRect = 4;
+    constexpr int64_t kFewSlots = 256;
+    return rows.Slots() <= kSlotsPerRect * static_cast<int64_t>(rects) + kFewSlots;
+}
+
+// Orders the rectangles by their top; those with one top keep their order.
+void SortByTop(std::vector<Rect>& rects, const RowSpan& rows)
+{
+    if (!CountingPays(rows, rects.size())) {
+        std::stable_sort(rects.begin(), rects.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
+        return;
+    }
+    std::vector<uint32_t> firstOfRow(static_cast<size_t>(rows.Slots()) + 1, 0);
+    for (const Rect& rect : rects)
+        ++firstOfRow[rows.Slot(rect.top) + 1];
+    for (size_t slot = 1; slot < firstOfRow.size(); ++slot)
+        firstOfRow[slot] += firstOfRow[slot - 1];
+    std::vector<Rect> sorted(rects.size());
+    for (const Rect& rect : rects)
+        sorted[firstOfRow[rows.Slot(rect.top)]++] = rect;
+    rects.swap(sorted);
+}
+
+// Every row where one of the rectangles starts or ends, once each, from the top down.
+std::vector<int32_t> DistinctEdges(std::span<const Rect> rects, const RowSpan& rows)
+{
+    std::vector<int32_t> edges;
+    if (!CountingPays(rows, rects.size())) {
+        edges.reserve(2 * rects.size());
+        for (const Rect& rect : rects) {
+            edges.push_back(rect.top);
+            edges.push_back(rect.bottom);
+        }
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        return edges;
+    }
+    std::vector<bool> isEdge(static_cast<size_t>(rows.Slots()), false);
+    for (const Rect& rect : rects) {
+        isEdge[rows.Slot(rect.top)] = true;
+        isEdge[rows.Slot(rect.bottom)] = true;
+    }
+    for (size_t slot = 0; slot < isEdge.size(); ++slot) {
+        if (isEdge[slot])
+            edges.push_back(static_cast<int32_t>(rows.top + static_cast<int64_t>(slot)));
+    }
+    return edges;
+}
+
 // The rows of a rounded rectangle's corners. In doubled coordinates (so that pixel centres are
 // whole numbers) the top-left corner's ellipse has its centre at (2l + w, 2t + h) and radii w and
 // h; a pixel centre (2x + 1, 2y + 1) lies inside when
@@ -430,22 +499,20 @@ Region Region::FromPolygon(std::span<const Point> points)
 Region Region::FromRects(std::span<const Rect> rects)
 {
     std::vector<Rect> pending;
-    std::vector<int32_t> edges;
     pending.reserve(rects.size());
-    edges.reserve(2 * rects.size());
+    RowSpan rows;
     for (const Rect& rect : rects) {
         const Rect sorted = rect.Normalized();
         if (sorted.IsEmpty())
             continue;
         pending.push_back(sorted);
-        edges.push_back(sorted.top);
-        edges.push_back(sorted.bottom);
+        rows.Include(sorted);
     }
-    const auto byTop = [](const Rect& a, const Rect& b) { return a.top < b.top; };
+    if (pending.empty())
+        return {};
+    SortByTop(pending, rows);
+    const std::vector<int32_t> edges = DistinctEdges(pending, rows);
     const auto byLeft = [](const Rect& a, const Rect& b) { return a.left < b.left; };
-    std::sort(pending.begin(), pending.end(), byTop);
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
 
     // Sweep down through every distinct top and bottom; between two of them the set of
     // rectangles crossing the rows does not change. That set is kept sorted by left edge so each
@@ -499,7 +566,11 @@ void Region::AppendBelow(const Region& other)
 
 void Region::Intersect(const Region& other)
 {
-    if (Bounds().Intersected(other.Bounds()).IsEmpty()) {
+    // Regions whose rows do not meet share nothing; the test reads only the first and last boxes,
+    // where the whole bounds would read every box of both. Regions whose columns do not meet
+    // come out of the sweep empty anyway.
+    if (IsEmpty() || other.IsEmpty() || boxes_.front().top >= other.boxes_.back().bottom ||
+        other.boxes_.front().top >= boxes_.back().bottom) {
         boxes_.clear();
         return;
     }

@@ -164,7 +164,11 @@ TEST(Region, FromRectsEqualsUnitingOneByOne)
 {
     gfx::RandomSeed(5);
     for (int round = 0; round < 50; ++round) {
-        const auto rects = RandomRects(40);
+        auto rects = RandomRects(40);
+        // Rectangles within a few rows are ordered by counting them row by row; one reaching far
+        // down takes every other round through the comparison sort instead.
+        if (round % 2 == 1)
+            rects.push_back({gfx::Random(20), gfx::Random(20), gfx::Random(20), 1 << 24});
         Region united;
         for (const Rect& rect : rects)
             united.Unite(Region::FromRect(rect));
