@@ -5,9 +5,10 @@
 # versions, so a second run with nothing changed reuses every library; a library whose build
 # failed is built again on the next run while the ones before it stay cached.
 #
-# Needs deb-src lines in apt's sources (scripts/windows.sh adds them), mingw-w64 and nasm.
-# Reports one line per library on the standard error, and prints the prefix on the standard
-# output, for the caller to hand to CMake as IMAGESAVER_WINDOWS_LIBS. HEIC and AVIF are not built: the Windows programs leave them out.
+# Needs deb-src lines in apt's sources and the packages that scripts/windows.sh installs (it adds
+# both). Reports one line per library on the standard error, and prints the prefix on the
+# standard output, for the caller to hand to CMake as IMAGESAVER_WINDOWS_LIBS. HEIC and AVIF are
+# not built: the Windows programs leave them out for now.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,7 +43,8 @@ configure_static=(--host=$host --prefix="$prefix" --enable-static --disable-shar
 cmake_static=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DIMAGESAVER_WINDOWS_LIBS="$prefix"
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF)
 
-# Each build runs in the unpacked source folder with its output going to the library's log.
+# Each build_<source> runs in the unpacked source folder, its output going to the library's log.
+
 # Debian's zlib source leaves out the Windows makefile; its configure script knows mingw.
 build_zlib() {
   CHOST=$host ./configure --static --prefix="$prefix"
