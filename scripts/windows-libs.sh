@@ -100,6 +100,9 @@ build_libexif() {
 build_mpg123() {
   ./configure "${configure_static[@]}" --with-audio=win32 --with-default-audio=win32 --disable-modules
   make -j$jobs install
+  # The built-in output calls the system's wave functions, which the library's pkg-config file
+  # forgets to name for static linking.
+  sed -i 's/^Libs.private:.*/& -lwinmm/' "$prefix/lib/pkgconfig/libout123.pc"
 }
 
 build_googletest() {
