@@ -89,7 +89,8 @@ if [ ! -e "$WINEPREFIX/system.reg" ]; then
   # The registry reaches its files when the server that wineboot started ends.
   wineserver -w
 fi
-wineserver -p </dev/null >/dev/null 2>&1
+# It fails when a server already runs on this prefix (an interrupted run's): that one serves too.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
 
