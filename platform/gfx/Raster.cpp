@@ -305,17 +305,22 @@ void CopyBytes(uint8_t* target, const uint8_t* source, size_t count)
 // which comes to several times the cost of copying the row whole. Where the boxes cover a good
 // part of their row, the band is copied instead as one run per row through a byte mask that is
 // worked out once per band: every byte of the run is written, those outside the boxes with the
-// value they already hold, sixteen bytes at a time with no branches. One mask serves every band
-// of a draw, so that its memory is allocated once.
+// value they already hold, sixteen bytes at a time with no branches. A wide box among them, such
+// as a woven comb's crossing band, is copied on its own, since blending reads three streams where
+// a copy reads one. One mask serves every band of a draw, so that its memory is allocated once.
 class BandMask {
 public:
-    // Bands with fewer boxes than this, or whose boxes cover less than half of the run from
-    // their first to their last, are copied box by box.
+    // Bands with fewer boxes or rows than these, or whose boxes cover less than half of the run
+    // from their first to their last, are copied box by box. Building the mask costs about as
+    // much as blending a row, which a woven comb's bands of five rows do not win back.
     static constexpr size_t kFewestBoxes = 8;
+    static constexpr int32_t kFewestRows = 8;
+    // Boxes at least this many pixels wide are copied rather than blended.
+    static constexpr int32_t kWideBox = 32;
 
-    [[nodiscard]] static bool Suits(std::span<const Rect> band, int32_t left, int32_t right)
+    [[nodiscard]] static bool Suits(std::span<const Rect> band, int32_t left, int32_t right, int32_t rows)
     {
-        if (band.size() < kFewestBoxes)
+        if (band.size() < kFewestBoxes || rows < kFewestRows)
             return false;
         int64_t covered = 0;
         for (const Rect& box : band)
@@ -333,6 +338,7 @@ public:
         // of the last vector that reaches past the run is written again by the next run, and past
         // the last run into the spare vector at the end.
         mask_.resize(length_ + sizeof(Bytes));
+        pieces_.clear();
         size_t written = 0;
         for (const Rect& box : band) {
             const int32_t from = std::max(box.left, left);
@@ -341,17 +347,51 @@ public:
                 continue;
             written = FillRun(written, ByteOffset(from - first_), kKeep);
             written = FillRun(written, ByteOffset(to - first_), kTake);
+            AddPiece(ByteOffset(from - first_), ByteOffset(to - first_), to - from < kWideBox);
         }
         FillRun(written, length_, kKeep);
     }
 
-    void Draw(uint8_t* __restrict targetRow, const uint8_t* __restrict sourceRow) const
+    void Draw(uint8_t* targetRow, const uint8_t* sourceRow) const
     {
-        uint8_t* __restrict target = targetRow + ByteOffset(first_);
-        const uint8_t* __restrict source = sourceRow + ByteOffset(first_);
-        const uint8_t* __restrict mask = mask_.data();
+        uint8_t* target = targetRow + ByteOffset(first_);
+        const uint8_t* source = sourceRow + ByteOffset(first_);
+        for (const Piece& piece : pieces_) {
+            if (piece.blended)
+                Blend(target + piece.from, source + piece.from, mask_.data() + piece.from, piece.to - piece.from);
+            else
+                std::memcpy(target + piece.from, source + piece.from, piece.to - piece.from);
+        }
+    }
+
+private:
+    // Sixteen bytes that the compiler moves and combines as one vector.
+    using Bytes = uint8_t __attribute__((vector_size(16)));
+    static constexpr uint8_t kTake = 0xFF; // the byte comes from the source
+    static constexpr uint8_t kKeep = 0x00; // the target's byte stays
+
+    // Bytes `from` to `to` of the run, either a wide box copied or narrow boxes and the gaps
+    // between them blended.
+    struct Piece {
+        size_t from;
+        size_t to;
+        bool blended;
+    };
+
+    // Narrow boxes join the blended piece before them, gap included.
+    void AddPiece(size_t from, size_t to, bool narrow)
+    {
+        if (narrow && !pieces_.empty() && pieces_.back().blended)
+            pieces_.back().to = to;
+        else
+            pieces_.push_back({from, to, narrow});
+    }
+
+    static void Blend(uint8_t* __restrict target, const uint8_t* __restrict source, const uint8_t* __restrict mask,
+                      size_t length)
+    {
         size_t i = 0;
-        for (; i + sizeof(Bytes) <= length_; i += sizeof(Bytes)) {
+        for (; i + sizeof(Bytes) <= length; i += sizeof(Bytes)) {
             Bytes from;
             Bytes to;
             Bytes take;
@@ -361,15 +401,9 @@ public:
             to = (from & take) | (to & ~take);
             std::memcpy(target + i, &to, sizeof(Bytes));
         }
-        for (; i < length_; ++i)
+        for (; i < length; ++i)
             target[i] = static_cast<uint8_t>((source[i] & mask[i]) | (target[i] & ~mask[i]));
     }
-
-private:
-    // Sixteen bytes that the compiler moves and combines as one vector.
-    using Bytes = uint8_t __attribute__((vector_size(16)));
-    static constexpr uint8_t kTake = 0xFF; // the byte comes from the source
-    static constexpr uint8_t kKeep = 0x00; // the target's byte stays
 
     // Writes `value` from mask byte `from` to `to`, and returns `to`.
     size_t FillRun(size_t from, size_t to, uint8_t value)
@@ -383,6 +417,7 @@ private:
     int32_t first_ = 0;  // the first column of the run
     size_t length_ = 0;  // the run's length in bytes
     std::vector<uint8_t> mask_;
+    std::vector<Piece> pieces_;
 };
 
 // The shared body of the two scaled copies; extents are 64-bit because a destination rectangle
@@ -498,7 +533,7 @@ void DrawClipped(Bitmap& target, const Bitmap& source, const Region& clip)
             std::memcpy(target.Row(top), source.Row(top), static_cast<size_t>(target.Stride()) * (bottom - top));
             return;
         }
-        if (BandMask::Suits(band, reach.left, reach.right)) {
+        if (BandMask::Suits(band, reach.left, reach.right, bottom - top)) {
             mask.Build(band, reach.left, reach.right);
             for (int32_t y = top; y < bottom; ++y)
                 mask.Draw(target.Row(y), source.Row(y));
