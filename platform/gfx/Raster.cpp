@@ -301,6 +301,125 @@ void CopyBytes(uint8_t* target, const uint8_t* source, size_t count)
         *target = *source;
 }
 
+// A band of many narrow boxes, such as a comb's, costs a few instructions per box in every row,
+// which comes to several times the cost of copying the row whole. Where the boxes cover a good
+// part of their row, the band is copied instead as one run per row through a byte mask that is
+// worked out once per band: every byte of the run is written, those outside the boxes with the
+// value they already hold, sixteen bytes at a time with no branches. A wide box among them, such
+// as a woven comb's crossing band, is copied on its own, since blending reads three streams where
+// a copy reads one. One mask serves every band of a draw, so that its memory is allocated once.
+class BandMask {
+public:
+    // Bands with fewer boxes or rows than these, or whose boxes cover less than half of the run
+    // from their first to their last, are copied box by box. Building the mask costs about as
+    // much as blending a row, which a woven comb's bands of five rows do not win back.
+    static constexpr size_t kFewestBoxes = 8;
+    static constexpr int32_t kFewestRows = 8;
+    // Boxes at least this many pixels wide are copied rather than blended.
+    static constexpr int32_t kWideBox = 32;
+
+    [[nodiscard]] static bool Suits(std::span<const Rect> band, int32_t left, int32_t right, int32_t rows)
+    {
+        if (band.size() < kFewestBoxes || rows < kFewestRows)
+            return false;
+        int64_t covered = 0;
+        for (const Rect& box : band)
+            covered += std::max(std::min(box.right, right) - std::max(box.left, left), 0);
+        const int64_t run = int64_t{std::min(band.back().right, right)} - std::max(band.front().left, left);
+        return covered > 0 && 2 * covered >= run;
+    }
+
+    // Sets the mask to the band's boxes between columns `left` and `right`, for a band that Suits.
+    void Build(std::span<const Rect> band, int32_t left, int32_t right)
+    {
+        first_ = std::max(band.front().left, left);
+        length_ = ByteOffset(std::min(band.back().right, right) - first_);
+        // Each run of the mask, box or gap, is written in whole vectors from its start; the part
+        // of the last vector that reaches past the run is written again by the next run, and past
+        // the last run into the spare vector at the end.
+        mask_.resize(length_ + sizeof(Bytes));
+        pieces_.clear();
+        size_t written = 0;
+        for (const Rect& box : band) {
+            const int32_t from = std::max(box.left, left);
+            const int32_t to = std::min(box.right, right);
+            if (from >= to)
+                continue;
+            written = FillRun(written, ByteOffset(from - first_), kKeep);
+            written = FillRun(written, ByteOffset(to - first_), kTake);
+            AddPiece(ByteOffset(from - first_), ByteOffset(to - first_), to - from < kWideBox);
+        }
+        FillRun(written, length_, kKeep);
+    }
+
+    void Draw(uint8_t* targetRow, const uint8_t* sourceRow) const
+    {
+        uint8_t* target = targetRow + ByteOffset(first_);
+        const uint8_t* source = sourceRow + ByteOffset(first_);
+        for (const Piece& piece : pieces_) {
+            if (piece.blended)
+                Blend(target + piece.from, source + piece.from, mask_.data() + piece.from, piece.to - piece.from);
+            else
+                std::memcpy(target + piece.from, source + piece.from, piece.to - piece.from);
+        }
+    }
+
+private:
+    // Sixteen bytes that the compiler moves and combines as one vector.
+    using Bytes = uint8_t __attribute__((vector_size(16)));
+    static constexpr uint8_t kTake = 0xFF; // the byte comes from the source
+    static constexpr uint8_t kKeep = 0x00; // the target's byte stays
+
+    // Bytes `from` to `to` of the run, either a wide box copied or narrow boxes and the gaps
+    // between them blended.
+    struct Piece {
+        size_t from;
+        size_t to;
+        bool blended;
+    };
+
+    // Narrow boxes join the blended piece before them, gap included.
+    void AddPiece(size_t from, size_t to, bool narrow)
+    {
+        if (narrow && !pieces_.empty() && pieces_.back().blended)
+            pieces_.back().to = to;
+        else
+            pieces_.push_back({from, to, narrow});
+    }
+
+    static void Blend(uint8_t* __restrict target, const uint8_t* __restrict source, const uint8_t* __restrict mask,
+                      size_t length)
+    {
+        size_t i = 0;
+        for (; i + sizeof(Bytes) <= length; i += sizeof(Bytes)) {
+            Bytes from;
+            Bytes to;
+            Bytes take;
+            std::memcpy(&from, source + i, sizeof(Bytes));
+            std::memcpy(&to, target + i, sizeof(Bytes));
+            std::memcpy(&take, mask + i, sizeof(Bytes));
+            to = (from & take) | (to & ~take);
+            std::memcpy(target + i, &to, sizeof(Bytes));
+        }
+        for (; i < length; ++i)
+            target[i] = static_cast<uint8_t>((source[i] & mask[i]) | (target[i] & ~mask[i]));
+    }
+
+    // Writes `value` from mask byte `from` to `to`, and returns `to`.
+    size_t FillRun(size_t from, size_t to, uint8_t value)
+    {
+        const Bytes fill = Bytes{} + value;
+        for (size_t i = from; i < to; i += sizeof(Bytes))
+            std::memcpy(mask_.data() + i, &fill, sizeof(Bytes));
+        return to;
+    }
+
+    int32_t first_ = 0;  // the first column of the run
+    size_t length_ = 0;  // the run's length in bytes
+    std::vector<uint8_t> mask_;
+    std::vector<Piece> pieces_;
+};
+
 // The shared body of the two scaled copies; extents are 64-bit because a destination rectangle
 // such as (-2^31, 0, 2^31 - 1, 1) is wider than a 32-bit width.
 void CopyFromOrigin(Bitmap& target, int64_t x, int64_t y, int64_t width, int64_t height,
@@ -403,6 +522,7 @@ void DrawClipped(Bitmap& target, const Bitmap& source, const Region& clip)
     if (reach.IsEmpty())
         return; // an empty bitmap has no rows to copy
     const bool unpadded = HoldsRowsBackToBack(target, reach) && HoldsRowsBackToBack(source, reach);
+    BandMask mask;
     clip.ForEachBand([&](std::span<const Rect> band) {
         const int32_t top = std::max(band.front().top, reach.top);
         const int32_t bottom = std::min(band.front().bottom, reach.bottom);
@@ -411,6 +531,12 @@ void DrawClipped(Bitmap& target, const Bitmap& source, const Region& clip)
         // A band that spans whole rows of unpadded bitmaps is one block of memory.
         if (unpadded && band.size() == 1 && band.front().left <= reach.left && band.front().right >= reach.right) {
             std::memcpy(target.Row(top), source.Row(top), static_cast<size_t>(target.Stride()) * (bottom - top));
+            return;
+        }
+        if (BandMask::Suits(band, reach.left, reach.right, bottom - top)) {
+            mask.Build(band, reach.left, reach.right);
+            for (int32_t y = top; y < bottom; ++y)
+                mask.Draw(target.Row(y), source.Row(y));
             return;
         }
         for (int32_t y = top; y < bottom; ++y) {

@@ -257,6 +257,19 @@ TEST(DrawClipped, CopiesOnlyTheRegionsPixels)
     EXPECT_EQ(nothing, Bitmap(3, 3, kOld));
 }
 
+// Each pixel of `target`, drawn from `source` through `clip` over kOld, is compared with the
+// region's own membership test.
+void ExpectDrawnThrough(const Bitmap& target, const Bitmap& source, const gfx::Region& clip)
+{
+    for (int32_t y = 0; y < target.Height(); ++y) {
+        for (int32_t x = 0; x < target.Width(); ++x) {
+            const ColorRef expected = clip.Contains({x, y}) ? source.PixelAt(x, y) : kOld;
+            ASSERT_EQ(target.PixelAt(x, y), expected) << "width " << target.Width() << " source width "
+                                                      << source.Width() << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST(DrawClipped, BoxesOfEveryWidthAndWholeRowBandsCopyExactlyTheirPixels)
 {
     // Boxes of every width from 1 to 40 pixels and bands spanning whole rows, on bitmaps whose
@@ -274,13 +287,40 @@ TEST(DrawClipped, BoxesOfEveryWidthAndWholeRowBandsCopyExactlyTheirPixels)
             const Bitmap source = Numbered(sourceWidth, 91);
             Bitmap target(width, 91, kOld);
             gfx::DrawClipped(target, source, clip);
-            for (int32_t y = 0; y < target.Height(); ++y) {
-                for (int32_t x = 0; x < target.Width(); ++x) {
-                    const ColorRef expected = clip.Contains({x, y}) ? source.PixelAt(x, y) : kOld;
-                    ASSERT_EQ(target.PixelAt(x, y), expected) << "width " << width << " source width "
-                                                              << sourceWidth << " at " << x << "," << y;
-                }
-            }
+            ExpectDrawnThrough(target, source, clip);
+        }
+    }
+}
+
+TEST(DrawClipped, BandsOfManyNarrowBoxesCopyExactlyTheirPixels)
+{
+    // Bands of many narrow boxes, as combs make, in every mix of box width (1 to 6 pixels) and
+    // gap (1 to 3): most cover half their row or more, some less, and the last has a wide box
+    // between narrow ones. Each band is eight rows tall, as tall as a mask is worth building for.
+    // The boxes run from left of the bitmaps to right of them, so that the first and last are cut
+    // or lie outside; bitmap widths of 61 to 64 pixels end rows inside and outside whole vectors,
+    // padded and unpadded, and a wider source leaves part of it unreachable.
+    constexpr int32_t kRows = 8;
+    std::vector<Rect> boxes;
+    int32_t top = 0;
+    for (int32_t boxWidth = 1; boxWidth <= 6; ++boxWidth) {
+        for (int32_t gap = 1; gap <= 3; ++gap, top += kRows) {
+            for (int32_t left = -boxWidth - gap; left < 80; left += boxWidth + gap)
+                boxes.push_back({left, top, left + boxWidth, top + kRows});
+        }
+    }
+    for (int32_t left = -4; left < 80; left += 3) {
+        if (left < 24 || left > 60)
+            boxes.push_back({left, top, left + 2, top + kRows});
+    }
+    boxes.push_back({26, top, 60, top + kRows});
+    const gfx::Region clip = gfx::Region::FromRects(boxes);
+    for (const int32_t width : {61, 62, 63, 64}) {
+        for (const int32_t sourceWidth : {width, 70}) {
+            const Bitmap source = Numbered(sourceWidth, top + kRows);
+            Bitmap target(width, top + kRows, kOld);
+            gfx::DrawClipped(target, source, clip);
+            ExpectDrawnThrough(target, source, clip);
         }
     }
 }
