@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -75,13 +76,15 @@ struct TCompositionSettings {
 
 // A picture read and composed for the screen: what LoadPicture puts into the component.
 struct TComposedPicture {
-    gfx::Bitmap picture;
+    // Never null.
+    std::shared_ptr<const gfx::Bitmap> picture;
     // Where the picture read sits inside `picture`; none when it was not composed, which leaves
     // the component's own.
     std::optional<gfx::Rect> pictureRect;
-    // The new LastPicture, the composed picture without its padding; none when composition
-    // failed before it was taken, which leaves the component's own.
-    std::optional<gfx::Bitmap> lastPicture;
+    // The new LastPicture, the composed picture without its padding (`picture` itself when it
+    // was not padded); null when composition failed before it was taken, which leaves the
+    // component's own.
+    std::shared_ptr<const gfx::Bitmap> lastPicture;
 };
 
 // A uniform integer in 0..n-1 from the process-wide generator, as gfx::Random draws it. A
@@ -162,6 +165,9 @@ private:
     gfx::Bitmap picture_;
     std::optional<gfx::Rect> pictureRect_;
     // LastPicture as composition leaves it: its size, and its new content once it is replaced.
+    // The new content is the picture as it stood when it was taken; rather than copied then, it
+    // is picture_ itself until padding moves picture_ into lastPicture_.
     std::optional<TPictureSize> lastSize_;
-    std::optional<gfx::Bitmap> lastPicture_;
+    bool lastIsPicture_ = false;
+    std::shared_ptr<const gfx::Bitmap> lastPicture_;
 };

@@ -258,7 +258,7 @@ void TCustomVeskoscreen::TakeComposedPicture(TComposedPicture composed)
 {
     if (composed.lastPicture) {
         LastPicture = std::make_unique<TPicture>();
-        LastPicture->SetBitmap(std::move(*composed.lastPicture));
+        LastPicture->SetBitmap(std::move(composed.lastPicture));
     }
     if (composed.pictureRect)
         PictureRect = *composed.pictureRect;

@@ -39,14 +39,26 @@ void TCustomVeskoscreen::PrepareFrames()
     UpdateImageRect();
     const int32_t w = displayBitmap_.Width();
     const int32_t h = displayBitmap_.Height();
-    auto oldFrame = std::make_unique<gfx::Bitmap>(w, h);
+    std::unique_ptr<gfx::Bitmap> oldFrame = TakeFrameBuffer(w, h);
     CopyScreenArea(*oldFrame, ImageScreenRect());
     oldFrame_ = std::move(oldFrame);
-    newFrame_ = std::make_unique<gfx::Bitmap>(*picture_.Graphic());
+    // The picture's graphic is never changed in place, so the new frame is the graphic itself;
+    // a picture loaded during the transition replaces the holder's graphic, not this one.
+    newFrame_ = picture_.SharedGraphic();
     // The display has yet to be drawn over these frames.
     displayBase_ = nullptr;
     cutToNewPicture_ = false;
     SetProgress(Reverse ? 100 : 0);
+}
+
+std::unique_ptr<gfx::Bitmap> TCustomVeskoscreen::TakeFrameBuffer(int32_t width, int32_t height)
+{
+    std::unique_ptr<gfx::Bitmap> spare = std::move(spareFrame_);
+    if (spare && spare->Width() == width && spare->Height() == height)
+        return spare;
+    // A spare of another size is let go first, so that the two are never held together.
+    spare.reset();
+    return std::make_unique<gfx::Bitmap>(width, height);
 }
 
 void TCustomVeskoscreen::CopyScreenArea(gfx::Bitmap& target, const gfx::Rect& area) const
@@ -267,7 +279,7 @@ void TCustomVeskoscreen::FinishTransition()
         return; // held: the application steps the transition from here
     busy_ = false;
     newFrame_.reset();
-    oldFrame_.reset();
+    spareFrame_ = std::move(oldFrame_);
     ++endedTransitions_;
     if (!destroying_ && !stopping_ && OnComplete)
         OnComplete(*this);

@@ -275,6 +275,9 @@ private:
     void ShowAbandonedFrame();
     [[nodiscard]] int32_t NextProgress() const;
     [[nodiscard]] bool TransitionAtEnd() const;
+    // A bitmap of the given size for the old frame, of undefined content: the spare kept from
+    // the transition before when it has that size, else a new one.
+    [[nodiscard]] std::unique_ptr<gfx::Bitmap> TakeFrameBuffer(int32_t width, int32_t height);
     void CopyScreenArea(gfx::Bitmap& target, const gfx::Rect& area) const;
 
     // --- Picture loading (PictureLoading.cpp) ----------------------------------------------------
@@ -319,7 +322,12 @@ private:
     gfx::Point shownDisplayOrigin_;
     bool stopping_ = false;
     std::unique_ptr<gfx::Bitmap> oldFrame_;
-    std::unique_ptr<gfx::Bitmap> newFrame_;
+    // The picture's own graphic, shared rather than copied.
+    std::shared_ptr<const gfx::Bitmap> newFrame_;
+    // The old frame of the transition before, kept for the next one's old frame. A 4K show
+    // otherwise allocated 25 MB on the main thread at every picture, and the kernel's zeroing
+    // and compacting of fresh pages for it held the window up for tens of milliseconds.
+    std::unique_ptr<gfx::Bitmap> spareFrame_;
     // The frame that the display was last drawn over (OldFrame, or NewFrame when the roles are
     // exchanged), and the area in which the display may differ from it. Cleared when new frames
     // are made, which the display has not been drawn over yet.
