@@ -1,6 +1,7 @@
 #include "platform/gfx/Bitmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -19,7 +20,14 @@ constexpr size_t kHugePageThreshold = 2 * kHugePage;
 
 size_t RoundedToHugePages(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
+std::atomic<int64_t> heldLargeBuffers = 0;
+std::atomic<int64_t> mappedLargeBuffers = 0;
+
 } // namespace
+
+int64_t HeldLargePixelBuffers() { return heldLargeBuffers; }
+
+int64_t MappedLargePixelBuffers() { return mappedLargeBuffers; }
 
 // Large buffers are mapped from the kernel directly rather than taken from the heap. The heap
 // raises its own threshold for mapping to the size of the largest block freed, so after the
@@ -43,15 +51,19 @@ uint8_t* PixelAllocator::allocate(size_t count)
         ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
     auto* memory = reinterpret_cast<uint8_t*>(aligned);
     ::madvise(memory, bytes, MADV_HUGEPAGE);
+    ++heldLargeBuffers;
+    ++mappedLargeBuffers;
     return memory;
 }
 
 void PixelAllocator::deallocate(uint8_t* pointer, size_t count) noexcept
 {
-    if (count < kHugePageThreshold)
+    if (count < kHugePageThreshold) {
         std::allocator<uint8_t>().deallocate(pointer, count);
-    else
-        ::munmap(pointer, RoundedToHugePages(count));
+        return;
+    }
+    ::munmap(pointer, RoundedToHugePages(count));
+    --heldLargeBuffers;
 }
 
 namespace {
