@@ -4,8 +4,10 @@
 # runs on a private X server with its music played into a private PulseAudio null sink, so the
 # sound path is the real one. Not part of the test command: it takes as long as it is asked to.
 #
-#   bash bench/soak-4k.sh [BUILD_FOLDER] [MINUTES]     (defaults: build/dev, 120)
+#   nice -n 10 bash bench/soak-4k.sh [BUILD_FOLDER] [MINUTES]     (defaults: build/dev, 120)
 #
+# (nice, so that a soak on a shared machine takes only what the others leave.) A soak ended early
+# by SIGINT or SIGTERM still prints its figures.
 # The program and its MPEG decoder library are copied into the soak's own show folder, so the
 # build folder may be rebuilt while a soak runs. The samples are kept in the soak's folder
 # (printed at the start) as "seconds rss_kb" lines; SOAK_INTERVAL sets the seconds between
@@ -50,7 +52,8 @@ cleanup() {
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+stopped=0
+trap 'stopped=1' INT TERM
 
 # Xvfb picks a free display number itself and writes it once it accepts connections.
 Xvfb -displayfd 3 -screen 0 3840x2160x24 -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
@@ -72,7 +75,7 @@ done
 
 (cd "$folder/show" &&
   exec env DISPLAY=":$(tr -d '\n' <"$folder/display")" XDG_RUNTIME_DIR="$folder/runtime" HOME="$folder/home" \
-    PULSE_SERVER="unix:$folder/pulse/native" nice -n 10 ./Demo /s) >"$folder/saver.log" 2>&1 &
+    PULSE_SERVER="unix:$folder/pulse/native" ./Demo /s) >"$folder/saver.log" 2>&1 &
 saver=$!
 
 # The minima count from when the show is running: the first seconds are the program loading.
@@ -82,7 +85,7 @@ streams=$(pactl --server="unix:$folder/pulse/native" list short sink-inputs 2>/d
 echo "soak-4k: sound streams playing into the null sink after 30 s: $streams"
 start=$SECONDS
 : >"$samples"
-while ((SECONDS - start < minutes * 60)); do
+while ((!stopped && SECONDS - start < minutes * 60)); do
   rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$saver/status" 2>/dev/null || true)
   if [[ -z "$rss" ]]; then
     echo "soak-4k: the saver ended after $((SECONDS - start)) s; its output is in $folder/saver.log" >&2
