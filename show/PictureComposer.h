@@ -66,8 +66,10 @@ struct TCompositionSettings {
     int32_t captionX = 0;
     int32_t captionY = 0;
     TBgImageMode bgImageMode = biNone;
-    // A copy of BgImage's bitmap, when composition draws it.
-    std::optional<gfx::Bitmap> bgImage;
+    // BgImage's bitmap, shared rather than copied, when composition draws it. A background read
+    // for a 4K screen is 25 MB, and the settings are copied and compared on the main thread at
+    // every picture; a new bitmap counts as a change even when its pixels are the same.
+    std::shared_ptr<const gfx::Bitmap> bgImage;
     // The size of LastPicture, the reference for padding; none before the first picture.
     std::optional<TPictureSize> lastPicture;
 

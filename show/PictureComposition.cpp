@@ -99,7 +99,7 @@ void TPictureComposer::ComposeBackground()
 
 void TPictureComposer::DrawBackgroundImage(gfx::Bitmap& canvas) const
 {
-    const std::optional<gfx::Bitmap>& image = settings_.bgImage;
+    const std::shared_ptr<const gfx::Bitmap>& image = settings_.bgImage;
     if (settings_.bgImageMode == biNone || !image || image->IsEmpty())
         return;
     if (settings_.bgImageMode == biTiled)

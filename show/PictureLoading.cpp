@@ -243,7 +243,7 @@ TCompositionSettings TCustomVeskoscreen::CompositionSettings() const
     settings.captionY = CaptionY;
     settings.bgImageMode = BgImageMode;
     if (BgImageMode != biNone && BgImage && BgImage->HasGraphic())
-        settings.bgImage = *BgImage->Graphic();
+        settings.bgImage = BgImage->SharedGraphic();
     if (LastPicture)
         settings.lastPicture = TPictureSize{LastPicture->Width(), LastPicture->Height()};
     return settings;

@@ -67,16 +67,20 @@ void TCustomVeskoscreen::CopyScreenArea(gfx::Bitmap& target, const gfx::Rect& ar
     // larger than the control, or a control not painted since it grew) there is nothing to
     // copy: that part shows Color, and the rest keeps its place and scale instead of being
     // stretched over the whole frame.
-    gfx::Fill(target, target.Bounds(), color_);
     const gfx::Rect visible = area.Intersected(paintBuffer_.Bounds());
-    if (visible.IsEmpty() || area.IsEmpty())
+    if (visible.IsEmpty() || area.IsEmpty()) {
+        gfx::Fill(target, target.Bounds(), color_);
         return;
+    }
     const int32_t tw = target.Width();
     const int32_t th = target.Height();
     const auto toTargetX = [&](int32_t x) { return gfx::MulDiv(x - area.left, tw, area.Width()); };
     const auto toTargetY = [&](int32_t y) { return gfx::MulDiv(y - area.top, th, area.Height()); };
     const gfx::Rect destination{toTargetX(visible.left), toTargetY(visible.top), toTargetX(visible.right),
                                 toTargetY(visible.bottom)};
+    // A full-screen frame is covered by the copy; filling it first would cost another pass.
+    if (destination != target.Bounds())
+        gfx::Fill(target, target.Bounds(), color_);
     gfx::CopyScaled(target, destination, paintBuffer_, visible);
 }
 

@@ -553,6 +553,24 @@ TEST_F(PictureLoadingTest, BackgroundImageTiledOrStretchedUnderTheCentredPicture
     EXPECT_EQ(Where(kInk), (gfx::Rect{412, 334, 612, 434}));
 }
 
+// The settings that composition copies are taken at every picture on the main thread, and
+// compared there when the picture comes in; a background image read for a 4K screen is 25 MB.
+TEST_F(PictureLoadingTest, CompositionSettingsShareTheBackgroundImage)
+{
+    SetScreenSize(1600, 1200);
+    screen.BgImage = std::make_unique<TPicture>();
+    screen.BgImage->SetBitmap(gfx::Bitmap(1600, 1200, kColor));
+    screen.BgImageMode = biStretched;
+    const int64_t mappedBefore = gfx::MappedLargePixelBuffers();
+    const TCompositionSettings settings = screen.CompositionSettings();
+    EXPECT_EQ(settings, screen.CompositionSettings());
+    EXPECT_EQ(gfx::MappedLargePixelBuffers(), mappedBefore);
+    EXPECT_EQ(settings.bgImage, screen.BgImage->SharedGraphic());
+
+    screen.BgImage->SetBitmap(gfx::Bitmap(1600, 1200, kInk));
+    EXPECT_NE(settings, screen.CompositionSettings());
+}
+
 // --- Captions ---------------------------------------------------------------------------------
 
 TEST_F(PictureLoadingTest, CaptionPlacement)
