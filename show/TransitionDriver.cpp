@@ -23,8 +23,7 @@ void TCustomVeskoscreen::Execute()
         if (!manual_ && !EndedSince(endedBefore))
             Animate(start);
     } catch (...) {
-        newFrame_.reset();
-        oldFrame_.reset();
+        ReleaseFrames();
         busy_ = false;
         throw;
     }
@@ -39,9 +38,19 @@ void TCustomVeskoscreen::PrepareFrames()
     UpdateImageRect();
     const int32_t w = displayBitmap_.Width();
     const int32_t h = displayBitmap_.Height();
-    std::unique_ptr<gfx::Bitmap> oldFrame = TakeFrameBuffer(w, h);
-    CopyScreenArea(*oldFrame, ImageScreenRect());
-    oldFrame_ = std::move(oldFrame);
+    if (PaintBufferIsTheOldFrame()) {
+        // The caught-up paint buffer is the old frame pixel for pixel: it is lent to the
+        // transition instead of copied, and needs no buffer of its own while lent (it only has to
+        // follow the screen when it is read).
+        oldFrame_ = std::make_unique<gfx::Bitmap>(std::move(paintBuffer_));
+        paintBuffer_ = gfx::Bitmap();
+        paintBufferLent_ = true;
+        spareFrame_.reset();
+    } else {
+        std::unique_ptr<gfx::Bitmap> oldFrame = TakeFrameBuffer(w, h);
+        CopyScreenArea(*oldFrame, ImageScreenRect());
+        oldFrame_ = std::move(oldFrame);
+    }
     // The picture's graphic is never changed in place, so the new frame is the graphic itself;
     // a picture loaded during the transition replaces the holder's graphic, not this one.
     newFrame_ = picture_.SharedGraphic();
@@ -49,6 +58,28 @@ void TCustomVeskoscreen::PrepareFrames()
     displayBase_ = nullptr;
     cutToNewPicture_ = false;
     SetProgress(Reverse ? 100 : 0);
+}
+
+bool TCustomVeskoscreen::PaintBufferIsTheOldFrame() const
+{
+    return !paintBufferBehind_ && !paintBuffer_.IsEmpty() && ImageScreenRect() == paintBuffer_.Bounds() &&
+           displayBitmap_.Bounds() == paintBuffer_.Bounds();
+}
+
+void TCustomVeskoscreen::ReleaseFrames()
+{
+    newFrame_.reset();
+    if (paintBufferLent_) {
+        paintBufferLent_ = false;
+        // Unless a paint has made a new paint buffer meanwhile, the old frame goes back to being
+        // it: either the paint buffer follows the display and its content does not matter, or
+        // nothing was painted since it was lent and the screen still shows it.
+        if (paintBuffer_.IsEmpty())
+            paintBuffer_ = std::move(*oldFrame_);
+        oldFrame_.reset();
+        return;
+    }
+    spareFrame_ = std::move(oldFrame_);
 }
 
 std::unique_ptr<gfx::Bitmap> TCustomVeskoscreen::TakeFrameBuffer(int32_t width, int32_t height)
@@ -282,8 +313,7 @@ void TCustomVeskoscreen::FinishTransition()
     if (!stopping_ && manual_)
         return; // held: the application steps the transition from here
     busy_ = false;
-    newFrame_.reset();
-    spareFrame_ = std::move(oldFrame_);
+    ReleaseFrames();
     ++endedTransitions_;
     if (!destroying_ && !stopping_ && OnComplete)
         OnComplete(*this);

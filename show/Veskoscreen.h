@@ -275,6 +275,12 @@ private:
     void ShowAbandonedFrame();
     [[nodiscard]] int32_t NextProgress() const;
     [[nodiscard]] bool TransitionAtEnd() const;
+    // The paint buffer, up to date, holds exactly what the old frame would: the new picture
+    // covers the client area as it is.
+    [[nodiscard]] bool PaintBufferIsTheOldFrame() const;
+    // Lets go of the transition's frames: a lent paint buffer goes back, an old frame of its own
+    // is kept as the spare.
+    void ReleaseFrames();
     // A bitmap of the given size for the old frame, of undefined content: the spare kept from
     // the transition before when it has that size, else a new one.
     [[nodiscard]] std::unique_ptr<gfx::Bitmap> TakeFrameBuffer(int32_t width, int32_t height);
@@ -319,6 +325,9 @@ private:
     // the buffer may not.
     mutable gfx::Bitmap paintBuffer_;
     mutable bool paintBufferBehind_ = false;
+    // The paint buffer's pixels are the running transition's old frame. While lent it is empty,
+    // unless a paint or a read has made a new one.
+    bool paintBufferLent_ = false;
     gfx::Point shownDisplayOrigin_;
     bool stopping_ = false;
     std::unique_ptr<gfx::Bitmap> oldFrame_;

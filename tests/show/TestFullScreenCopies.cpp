@@ -65,15 +65,37 @@ TEST_F(FullScreenCopiesTest, TransitionsAfterTheFirstAllocateNoFrame)
     }
 }
 
-// What a show holds between transitions: the picture (which its holder and the transition's
-// new frame share), the display, the paint buffer and the old frame kept for the next
-// transition; the parent's screen is the test's own.
-TEST_F(FullScreenCopiesTest, ARestingShowHoldsFourFrames)
+// What a show of full-screen pictures holds between transitions: the picture (which its holder
+// and the transition's new frame share), the display and the paint buffer, which the next
+// transition borrows as its old frame; the parent's screen is the test's own.
+TEST_F(FullScreenCopiesTest, ARestingShowHoldsThreeFrames)
 {
     const int64_t heldBefore = gfx::HeldLargePixelBuffers();
     ShowNewPicture(10);
     ShowNewPicture(90);
-    EXPECT_EQ(gfx::HeldLargePixelBuffers() - heldBefore, 4);
+    EXPECT_EQ(gfx::HeldLargePixelBuffers() - heldBefore, 3);
+}
+
+// The paint buffer says what the screen shows, also while the transition borrows it: before
+// anything of the transition is painted, after a step is, and once the transition is stopped.
+TEST_F(FullScreenCopiesTest, APaintBufferLentToTheTransitionStillTellsWhatTheScreenShows)
+{
+    ShowNewPicture(10);
+    ASSERT_EQ(screen.PaintBuffer(), host.Screen);
+    TPicture picture;
+    picture.SetBitmap(gfx::Bitmap(kWidth, kHeight, gfx::MakeColor(90, 80, 200)));
+    screen.SetPicture(&picture);
+    host.PaintOnUpdate = false;
+    screen.SetManual(true);
+    screen.Execute();
+    EXPECT_EQ(screen.PaintBuffer(), host.Screen) << "before the first paint";
+    screen.SetProgress(50);
+    host.Paint();
+    EXPECT_EQ(screen.PaintBuffer(), host.Screen) << "after a step was painted";
+    screen.Stop();
+    EXPECT_EQ(screen.PaintBuffer(), host.Screen) << "after the transition was stopped";
+    host.Paint();
+    EXPECT_EQ(screen.PaintBuffer(), host.Screen) << "after the stopped transition was painted";
 }
 
 // A picture loaded while a transition runs replaces the holder's graphic, not the frame the
