@@ -2,9 +2,11 @@
 // widget (offscreen): what one transition step costs (drawing the frame and repainting what it
 // changed) against a plain copy of the frame, how long a transition at speed 3 (25 steps, 30 ms
 // apart, nominally 750 ms) really lasts, and how much CPU the saver uses while it waits between
-// transitions; and, whatever the size, the longest main-thread stall of a tick at 4K and 1080p. It reports and never fails; run it on an otherwise quiet machine. Another screen
+// transitions. It reports and never fails; run it on an otherwise quiet machine. Another screen
 // size can be given as WIDTHxHEIGHT, e.g. 3840x2160. With --every-style after the size it runs
 // instead one whole transition of every style at speed 3 and reports the slowest against nominal.
+// Without it, whatever the size, it also reports the longest main-thread stall of each tick of a
+// show at 3840 x 2160 and at 1920 x 1080.
 
 #include "effects/StyleNumbers.h"
 #include "platform/Clock.h"
