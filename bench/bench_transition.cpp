@@ -5,11 +5,15 @@
 // transitions. It reports and never fails; run it on an otherwise quiet machine. Another screen
 // size can be given as WIDTHxHEIGHT, e.g. 3840x2160. With --every-style after the size it runs
 // instead one whole transition of every style at speed 3 and reports the slowest against nominal.
+// Without it, whatever the size, it also reports the longest main-thread stall of each tick of a
+// show at 3840 x 2160 and at 1920 x 1080.
 
 #include "effects/StyleNumbers.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
+#include "platform/qt/QtCaptionRenderer.h"
 #include "platform/qt/QtMainThread.h"
+#include "platform/qt/QtPictureLoader.h"
 #include "platform/qt/QtTimer.h"
 #include "platform/qt/VeskoscreenWidget.h"
 #include "settings/Settings.h"
@@ -269,6 +273,119 @@ void MeasureBigPictureShow(ScreenSize size)
     std::filesystem::remove_all(folder);
 }
 
+// --- The longest main-thread stall of a tick ---------------------------------------------------
+
+// A show laid out like the demo's, of full-screen photos: a tiled background image and a caption
+// at the bottom of the screen, so that every picture is composed to the whole screen.
+void UseComposedPhotoShow(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    Settings = TSaverSetting{};
+    for (const int shade : {60, 180, 120}) {
+        const std::filesystem::path file = folder / ("photo" + std::to_string(shade) + ".jpg");
+        WriteBigPhoto(file, shade);
+        Settings.Pictures.push_back(file.string());
+    }
+    QImage tile(64, 64, QImage::Format_RGB888);
+    tile.fill(QColor(70, 70, 90));
+    const std::filesystem::path background = folder / "tile.png";
+    tile.save(QString::fromStdString(background.string()));
+    Settings.Back_Mode_UseColor = false;
+    Settings.Back_Image_UseTiled = true;
+    Settings.Back_Image_Filename = background.string();
+    Settings.Position = cpScreenBottom;
+    Settings.FontName = "DejaVu Sans";
+    Settings.FontSize = 20;
+    Settings.FontColor = 0xFFFFFF;
+    Settings.EffectSpeed = 3;
+    Settings.ImageInterval = 1;
+    // A cross-fade changes the whole screen at every step, the most a step repaints.
+    Settings.Transitions.set(118);
+}
+
+// The longest stretch in which the main thread did not serve its event loop during one tick: by
+// the clock, and by the processor time the main thread itself used in that stretch, which a busy
+// neighbour on a shared machine does not lengthen. On a quiet machine the two agree.
+struct TickStall {
+    double wallMs = 0;
+    double ownMs = 0;
+};
+
+// The longest stalls of each tick of a show of full-screen composed photos, with the real loader
+// and caption renderer: from the end of one transition to the end of the next, so that a tick's
+// taking of its picture, the start of its transition and every step count. A 1 ms timer on the
+// main thread notices every stall. The first tick is left out: it comes with the window's first
+// full repaint.
+std::vector<TickStall> TickStalls(ScreenSize size)
+{
+    constexpr int kTicks = 5;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "imagesaver-bench-tick-stalls";
+    UseComposedPhotoShow(folder);
+
+    platform::QtMainThread mainThread;
+    platform::SystemClock clock;
+    platform::QtTimerService timers;
+    platform::QtPictureLoader pictureLoader;
+    platform::QtCaptionRenderer captionRenderer;
+    platform::VeskoscreenWidget widget(mainThread, clock, {&pictureLoader, &captionRenderer});
+    widget.resize(size.width, size.height);
+    widget.show();
+    RunEventsFor(200);
+
+    std::vector<TickStall> stalls;
+    TickStall longest;
+    QElapsedTimer sinceLastBeat;
+    double cpuAtLastBeat = 0;
+    const auto restartBeats = [&] {
+        sinceLastBeat.start();
+        cpuAtLastBeat = ThreadCpuMs();
+    };
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longest.wallMs = std::max(longest.wallMs, static_cast<double>(sinceLastBeat.nsecsElapsed()) / 1e6 - 1.0);
+        longest.ownMs = std::max(longest.ownMs, ThreadCpuMs() - cpuAtLastBeat);
+        restartBeats();
+    });
+
+    TShowComponentFiles files(widget.Screen(), mainThread);
+    TRunVeskoscreen runner(widget.Screen(), files, timers, false);
+    const auto done = widget.Screen().OnComplete;
+    int completions = 0;
+    widget.Screen().OnComplete = [&](TCustomVeskoscreen& sender) {
+        if (completions++ > 0)
+            stalls.push_back(longest);
+        longest = {};
+        restartBeats();
+        heartbeat.start(1);
+        done(sender);
+    };
+    QElapsedTimer showTime;
+    showTime.start();
+    while (completions <= kTicks && showTime.elapsed() < 60'000)
+        RunEventsFor(50);
+    heartbeat.stop();
+    std::filesystem::remove_all(folder);
+    return stalls;
+}
+
+void ReportTickStalls()
+{
+    std::printf("longest main-thread stall of each tick, composed full-screen photos, by the clock and (in\n"
+                "brackets) by the main thread's own processor time (goal: at most 16 ms)\n");
+    for (const ScreenSize size : {ScreenSize{3840, 2160}, ScreenSize{1920, 1080}}) {
+        const std::vector<TickStall> stalls = TickStalls(size);
+        TickStall worst;
+        std::printf("  %dx%d:", size.width, size.height);
+        for (const TickStall& stall : stalls) {
+            std::printf(" %.1f (%.1f)", stall.wallMs, stall.ownMs);
+            worst = {std::max(worst.wallMs, stall.wallMs), std::max(worst.ownMs, stall.ownMs)};
+        }
+        std::printf(" ms; worst %.1f (%.1f) ms\n", worst.wallMs, worst.ownMs);
+        std::fflush(stdout);
+    }
+}
+
 // Settings for a show of two pictures in a temporary folder, at speed 3, with the one style
 // given; the pictures are placeholders, since the bench composes its own frames. Returns the
 // folder, for the caller to remove.
@@ -353,6 +470,7 @@ int main(int argc, char** argv)
         return 0;
     }
     MeasureBigPictureShow(size);
+    ReportTickStalls();
     platform::QtMainThread mainThread;
     platform::SystemClock clock;
     platform::QtTimerService timers;

@@ -60,7 +60,8 @@ void TCustomVeskoscreen::Paint()
     // Where the display alone makes up the screen, it goes to the screen as it is: a transition
     // step then costs its drawing and the parent's copy of what it changed, and the paint buffer
     // follows only when it is read (CatchUpPaintBuffer). Otherwise the whole buffer is composed.
-    if (parent_ != nullptr && DisplayMakesUpTheScreen() && paintBuffer_.Bounds() == client) {
+    const bool paintBufferFits = paintBuffer_.Bounds() == client || (paintBufferLent_ && paintBuffer_.IsEmpty());
+    if (parent_ != nullptr && DisplayMakesUpTheScreen() && paintBufferFits) {
         const gfx::Point origin = imageRect_.TopLeft();
         if (origin != shownDisplayOrigin_)
             CatchUpPaintBuffer();
@@ -84,6 +85,9 @@ bool TCustomVeskoscreen::DisplayMakesUpTheScreen() const
 const gfx::Bitmap& TCustomVeskoscreen::PaintBuffer() const
 {
     CatchUpPaintBuffer();
+    // Lent to the transition as its old frame, and nothing painted since: the screen shows it.
+    if (paintBufferLent_ && paintBuffer_.IsEmpty())
+        return *oldFrame_;
     return paintBuffer_;
 }
 
@@ -92,6 +96,9 @@ void TCustomVeskoscreen::CatchUpPaintBuffer() const
     if (!paintBufferBehind_)
         return;
     paintBufferBehind_ = false;
+    // A paint buffer lent to the transition is made again when it is read.
+    if (paintBuffer_.IsEmpty())
+        paintBuffer_ = gfx::Bitmap(width_, height_);
     const gfx::Rect area = paintBuffer_.Bounds();
     gfx::CopyScaled(paintBuffer_, area, displayBitmap_,
                     area.Translated(-shownDisplayOrigin_.x, -shownDisplayOrigin_.y));

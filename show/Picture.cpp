@@ -14,7 +14,9 @@ void TPicture::Assign(const TPicture* source)
     Changed();
 }
 
-void TPicture::SetBitmap(gfx::Bitmap bitmap)
+void TPicture::SetBitmap(gfx::Bitmap bitmap) { SetBitmap(std::make_shared<const gfx::Bitmap>(std::move(bitmap))); }
+
+void TPicture::SetBitmap(std::shared_ptr<const gfx::Bitmap> bitmap)
 {
     graphic_ = std::move(bitmap);
     Changed();

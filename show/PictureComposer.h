@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -65,8 +66,10 @@ struct TCompositionSettings {
     int32_t captionX = 0;
     int32_t captionY = 0;
     TBgImageMode bgImageMode = biNone;
-    // A copy of BgImage's bitmap, when composition draws it.
-    std::optional<gfx::Bitmap> bgImage;
+    // BgImage's bitmap, shared rather than copied, when composition draws it. A background read
+    // for a 4K screen is 25 MB, and the settings are copied and compared on the main thread at
+    // every picture; a new bitmap counts as a change even when its pixels are the same.
+    std::shared_ptr<const gfx::Bitmap> bgImage;
     // The size of LastPicture, the reference for padding; none before the first picture.
     std::optional<TPictureSize> lastPicture;
 
@@ -75,13 +78,15 @@ struct TCompositionSettings {
 
 // A picture read and composed for the screen: what LoadPicture puts into the component.
 struct TComposedPicture {
-    gfx::Bitmap picture;
+    // Never null.
+    std::shared_ptr<const gfx::Bitmap> picture;
     // Where the picture read sits inside `picture`; none when it was not composed, which leaves
     // the component's own.
     std::optional<gfx::Rect> pictureRect;
-    // The new LastPicture, the composed picture without its padding; none when composition
-    // failed before it was taken, which leaves the component's own.
-    std::optional<gfx::Bitmap> lastPicture;
+    // The new LastPicture, the composed picture without its padding (`picture` itself when it
+    // was not padded); null when composition failed before it was taken, which leaves the
+    // component's own.
+    std::shared_ptr<const gfx::Bitmap> lastPicture;
 };
 
 // A uniform integer in 0..n-1 from the process-wide generator, as gfx::Random draws it. A
@@ -162,6 +167,9 @@ private:
     gfx::Bitmap picture_;
     std::optional<gfx::Rect> pictureRect_;
     // LastPicture as composition leaves it: its size, and its new content once it is replaced.
+    // The new content is the picture as it stood when it was taken; rather than copied then, it
+    // is picture_ itself until padding moves picture_ into lastPicture_.
     std::optional<TPictureSize> lastSize_;
-    std::optional<gfx::Bitmap> lastPicture_;
+    bool lastIsPicture_ = false;
+    std::shared_ptr<const gfx::Bitmap> lastPicture_;
 };

@@ -46,7 +46,8 @@ TComposedPicture TPictureComposer::ReadAndCompose(const platform::PictureSource&
             // A picture that was read is shown as far as it was composed.
         }
     }
-    return {std::move(picture_), pictureRect_, std::move(lastPicture_)};
+    auto picture = std::make_shared<const gfx::Bitmap>(std::move(picture_));
+    return {picture, pictureRect_, lastIsPicture_ ? picture : std::move(lastPicture_)};
 }
 
 // When the screen follows the picture its size is only known after reading, and the picture
@@ -98,7 +99,7 @@ void TPictureComposer::ComposeBackground()
 
 void TPictureComposer::DrawBackgroundImage(gfx::Bitmap& canvas) const
 {
-    const std::optional<gfx::Bitmap>& image = settings_.bgImage;
+    const std::shared_ptr<const gfx::Bitmap>& image = settings_.bgImage;
     if (settings_.bgImageMode == biNone || !image || image->IsEmpty())
         return;
     if (settings_.bgImageMode == biTiled)
@@ -111,6 +112,13 @@ void TPictureComposer::ComposeCaption()
 {
     if (settings_.captionText.empty() || settings_.captionPosition == cpNone)
         return;
+    // A picture that already fills the screen (one composed on a background, or fitted to it)
+    // takes the caption as it is: a new screen would only be covered by it, and at 4K that costs
+    // another 25 MB and a copy.
+    if (PictureSize() == screen_) {
+        DrawCaption(picture_);
+        return;
+    }
     gfx::Bitmap composed(ScreenWidth(), ScreenHeight(), settings_.color);
     gfx::Draw(composed, CentredPictureOrigin(), picture_);
     DrawCaption(composed);
@@ -166,7 +174,7 @@ void TPictureComposer::KeepLastPicture()
     if (lastSize_)
         return;
     lastSize_ = PictureSize();
-    lastPicture_ = picture_;
+    lastIsPicture_ = true;
 }
 
 void TPictureComposer::PadPicture()
@@ -193,6 +201,9 @@ void TPictureComposer::PadPicture()
     // The next picture is measured against this one as it is, without its padding.
     lastSize_.reset();
     KeepLastPicture();
-    if (padded)
+    if (padded) {
+        lastPicture_ = std::make_shared<const gfx::Bitmap>(std::move(picture_));
+        lastIsPicture_ = false;
         picture_ = std::move(*padded);
+    }
 }

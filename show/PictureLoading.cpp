@@ -243,7 +243,7 @@ TCompositionSettings TCustomVeskoscreen::CompositionSettings() const
     settings.captionY = CaptionY;
     settings.bgImageMode = BgImageMode;
     if (BgImageMode != biNone && BgImage && BgImage->HasGraphic())
-        settings.bgImage = *BgImage->Graphic();
+        settings.bgImage = BgImage->SharedGraphic();
     if (LastPicture)
         settings.lastPicture = TPictureSize{LastPicture->Width(), LastPicture->Height()};
     return settings;
@@ -258,7 +258,7 @@ void TCustomVeskoscreen::TakeComposedPicture(TComposedPicture composed)
 {
     if (composed.lastPicture) {
         LastPicture = std::make_unique<TPicture>();
-        LastPicture->SetBitmap(std::move(*composed.lastPicture));
+        LastPicture->SetBitmap(std::move(composed.lastPicture));
     }
     if (composed.pictureRect)
         PictureRect = *composed.pictureRect;

@@ -23,8 +23,7 @@ void TCustomVeskoscreen::Execute()
         if (!manual_ && !EndedSince(endedBefore))
             Animate(start);
     } catch (...) {
-        newFrame_.reset();
-        oldFrame_.reset();
+        ReleaseFrames();
         busy_ = false;
         throw;
     }
@@ -39,14 +38,58 @@ void TCustomVeskoscreen::PrepareFrames()
     UpdateImageRect();
     const int32_t w = displayBitmap_.Width();
     const int32_t h = displayBitmap_.Height();
-    auto oldFrame = std::make_unique<gfx::Bitmap>(w, h);
-    CopyScreenArea(*oldFrame, ImageScreenRect());
-    oldFrame_ = std::move(oldFrame);
-    newFrame_ = std::make_unique<gfx::Bitmap>(*picture_.Graphic());
+    if (PaintBufferIsTheOldFrame()) {
+        // The caught-up paint buffer is the old frame pixel for pixel: it is lent to the
+        // transition instead of copied, and needs no buffer of its own while lent (it only has to
+        // follow the screen when it is read).
+        oldFrame_ = std::make_unique<gfx::Bitmap>(std::move(paintBuffer_));
+        paintBuffer_ = gfx::Bitmap();
+        paintBufferLent_ = true;
+        spareFrame_.reset();
+    } else {
+        std::unique_ptr<gfx::Bitmap> oldFrame = TakeFrameBuffer(w, h);
+        CopyScreenArea(*oldFrame, ImageScreenRect());
+        oldFrame_ = std::move(oldFrame);
+    }
+    // The picture's graphic is never changed in place, so the new frame is the graphic itself;
+    // a picture loaded during the transition replaces the holder's graphic, not this one.
+    newFrame_ = picture_.SharedGraphic();
     // The display has yet to be drawn over these frames.
     displayBase_ = nullptr;
     cutToNewPicture_ = false;
     SetProgress(Reverse ? 100 : 0);
+}
+
+bool TCustomVeskoscreen::PaintBufferIsTheOldFrame() const
+{
+    return !paintBufferBehind_ && !paintBuffer_.IsEmpty() && ImageScreenRect() == paintBuffer_.Bounds() &&
+           displayBitmap_.Bounds() == paintBuffer_.Bounds();
+}
+
+void TCustomVeskoscreen::ReleaseFrames()
+{
+    newFrame_.reset();
+    if (paintBufferLent_) {
+        paintBufferLent_ = false;
+        // Unless a paint has made a new paint buffer meanwhile, the old frame goes back to being
+        // it: either the paint buffer follows the display and its content does not matter, or
+        // nothing was painted since it was lent and the screen still shows it.
+        if (paintBuffer_.IsEmpty())
+            paintBuffer_ = std::move(*oldFrame_);
+        oldFrame_.reset();
+        return;
+    }
+    spareFrame_ = std::move(oldFrame_);
+}
+
+std::unique_ptr<gfx::Bitmap> TCustomVeskoscreen::TakeFrameBuffer(int32_t width, int32_t height)
+{
+    std::unique_ptr<gfx::Bitmap> spare = std::move(spareFrame_);
+    if (spare && spare->Width() == width && spare->Height() == height)
+        return spare;
+    // A spare of another size is let go first, so that the two are never held together.
+    spare.reset();
+    return std::make_unique<gfx::Bitmap>(width, height);
 }
 
 void TCustomVeskoscreen::CopyScreenArea(gfx::Bitmap& target, const gfx::Rect& area) const
@@ -55,16 +98,20 @@ void TCustomVeskoscreen::CopyScreenArea(gfx::Bitmap& target, const gfx::Rect& ar
     // larger than the control, or a control not painted since it grew) there is nothing to
     // copy: that part shows Color, and the rest keeps its place and scale instead of being
     // stretched over the whole frame.
-    gfx::Fill(target, target.Bounds(), color_);
     const gfx::Rect visible = area.Intersected(paintBuffer_.Bounds());
-    if (visible.IsEmpty() || area.IsEmpty())
+    if (visible.IsEmpty() || area.IsEmpty()) {
+        gfx::Fill(target, target.Bounds(), color_);
         return;
+    }
     const int32_t tw = target.Width();
     const int32_t th = target.Height();
     const auto toTargetX = [&](int32_t x) { return gfx::MulDiv(x - area.left, tw, area.Width()); };
     const auto toTargetY = [&](int32_t y) { return gfx::MulDiv(y - area.top, th, area.Height()); };
     const gfx::Rect destination{toTargetX(visible.left), toTargetY(visible.top), toTargetX(visible.right),
                                 toTargetY(visible.bottom)};
+    // A full-screen frame is covered by the copy; filling it first would cost another pass.
+    if (destination != target.Bounds())
+        gfx::Fill(target, target.Bounds(), color_);
     gfx::CopyScaled(target, destination, paintBuffer_, visible);
 }
 
@@ -266,8 +313,7 @@ void TCustomVeskoscreen::FinishTransition()
     if (!stopping_ && manual_)
         return; // held: the application steps the transition from here
     busy_ = false;
-    newFrame_.reset();
-    oldFrame_.reset();
+    ReleaseFrames();
     ++endedTransitions_;
     if (!destroying_ && !stopping_ && OnComplete)
         OnComplete(*this);

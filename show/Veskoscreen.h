@@ -275,6 +275,15 @@ private:
     void ShowAbandonedFrame();
     [[nodiscard]] int32_t NextProgress() const;
     [[nodiscard]] bool TransitionAtEnd() const;
+    // The paint buffer, up to date, holds exactly what the old frame would: the new picture
+    // covers the client area as it is.
+    [[nodiscard]] bool PaintBufferIsTheOldFrame() const;
+    // Lets go of the transition's frames: a lent paint buffer goes back, an old frame of its own
+    // is kept as the spare.
+    void ReleaseFrames();
+    // A bitmap of the given size for the old frame, of undefined content: the spare kept from
+    // the transition before when it has that size, else a new one.
+    [[nodiscard]] std::unique_ptr<gfx::Bitmap> TakeFrameBuffer(int32_t width, int32_t height);
     void CopyScreenArea(gfx::Bitmap& target, const gfx::Rect& area) const;
 
     // --- Picture loading (PictureLoading.cpp) ----------------------------------------------------
@@ -316,10 +325,18 @@ private:
     // the buffer may not.
     mutable gfx::Bitmap paintBuffer_;
     mutable bool paintBufferBehind_ = false;
+    // The paint buffer's pixels are the running transition's old frame. While lent it is empty,
+    // unless a paint or a read has made a new one.
+    bool paintBufferLent_ = false;
     gfx::Point shownDisplayOrigin_;
     bool stopping_ = false;
     std::unique_ptr<gfx::Bitmap> oldFrame_;
-    std::unique_ptr<gfx::Bitmap> newFrame_;
+    // The picture's own graphic, shared rather than copied.
+    std::shared_ptr<const gfx::Bitmap> newFrame_;
+    // The old frame of the transition before, kept for the next one's old frame. A 4K show
+    // otherwise allocated 25 MB on the main thread at every picture, and the kernel's zeroing
+    // and compacting of fresh pages for it held the window up for tens of milliseconds.
+    std::unique_ptr<gfx::Bitmap> spareFrame_;
     // The frame that the display was last drawn over (OldFrame, or NewFrame when the roles are
     // exchanged), and the area in which the display may differ from it. Cleared when new frames
     // are made, which the display has not been drawn over yet.

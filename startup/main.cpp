@@ -27,6 +27,7 @@
 
 #include <QApplication>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,10 @@
 #include <vector>
 
 namespace {
+
+// Blocks from this size up are mapped rather than taken from the heap: a 1080p frame is 6 MB,
+// while the heap's own many small blocks stay well below it.
+constexpr int kMmapThreshold = 4 << 20;
 
 // The end of a run whose windows are gone and whose music has stopped. A picture that is still
 // being decoded is not waited for: a hostile file may keep a decoder busy for minutes, and the
@@ -156,6 +161,12 @@ int RunDaemon(TRunServices& services, platform::QtEndSignals& endSignals, uint32
 
 int main(int argc, char** argv)
 {
+    // Pictures, frames and the toolkit's images of several megabytes come and go at every picture,
+    // in the main thread's heap and in each worker's. The heap would raise its threshold for
+    // mapping to the size of the largest block freed and keep every smaller one after it,
+    // fragmented, so a show's memory crept up for hours. With a fixed threshold every block this
+    // large is mapped, and goes back to the system when it is freed.
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     // The switches are read from the command line as given, before Qt could see any of it.
     char fallbackName[] = "imagesaver";
     char* programName = argc > 0 ? argv[0] : fallbackName;

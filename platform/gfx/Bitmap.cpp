@@ -1,7 +1,8 @@
 #include "platform/gfx/Bitmap.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -19,26 +20,50 @@ constexpr size_t kHugePageThreshold = 2 * kHugePage;
 
 size_t RoundedToHugePages(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
+std::atomic<int64_t> heldLargeBuffers = 0;
+std::atomic<int64_t> mappedLargeBuffers = 0;
+
 } // namespace
 
+int64_t HeldLargePixelBuffers() { return heldLargeBuffers; }
+
+int64_t MappedLargePixelBuffers() { return mappedLargeBuffers; }
+
+// Large buffers are mapped from the kernel directly rather than taken from the heap. The heap
+// raises its own threshold for mapping to the size of the largest block freed, so after the
+// first full-screen bitmap it kept every later one: a slideshow that frees one and allocates
+// another at every picture then left the heap fragmented, and a 4K show's memory rose for hours.
+// A mapping goes back to the system the moment its bitmap is freed.
 uint8_t* PixelAllocator::allocate(size_t count)
 {
     if (count < kHugePageThreshold)
         return std::allocator<uint8_t>().allocate(count);
     const size_t bytes = RoundedToHugePages(count);
-    void* memory = std::aligned_alloc(kHugePage, bytes);
-    if (memory == nullptr)
+    // Mapped one huge page larger, and trimmed to a huge page boundary at both ends.
+    void* mapping = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
         throw std::bad_alloc();
+    const auto start = reinterpret_cast<uintptr_t>(mapping);
+    const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start)
+        ::munmap(mapping, aligned - start);
+    if (const size_t tail = kHugePage - (aligned - start); tail > 0)
+        ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    auto* memory = reinterpret_cast<uint8_t*>(aligned);
     ::madvise(memory, bytes, MADV_HUGEPAGE);
-    return static_cast<uint8_t*>(memory);
+    ++heldLargeBuffers;
+    ++mappedLargeBuffers;
+    return memory;
 }
 
 void PixelAllocator::deallocate(uint8_t* pointer, size_t count) noexcept
 {
-    if (count < kHugePageThreshold)
+    if (count < kHugePageThreshold) {
         std::allocator<uint8_t>().deallocate(pointer, count);
-    else
-        std::free(pointer);
+        return;
+    }
+    ::munmap(pointer, RoundedToHugePages(count));
+    --heldLargeBuffers;
 }
 
 namespace {

@@ -74,6 +74,12 @@ private:
     std::vector<uint8_t, PixelAllocator> pixels_;
 };
 
+// The large pixel buffers (full-screen frames and pictures, which PixelAllocator maps from the
+// kernel) of the whole process: how many are held now, and how many have been mapped since it
+// started. For tests and benchmarks that count the full-screen copies a show makes and keeps.
+[[nodiscard]] int64_t HeldLargePixelBuffers();
+[[nodiscard]] int64_t MappedLargePixelBuffers();
+
 // Writes `count` pixels of one colour from `pixels` on, in a bitmap row's byte order.
 void FillPixels(uint8_t* pixels, int32_t count, ColorRef color);
 

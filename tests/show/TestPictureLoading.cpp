@@ -553,6 +553,24 @@ TEST_F(PictureLoadingTest, BackgroundImageTiledOrStretchedUnderTheCentredPicture
     EXPECT_EQ(Where(kInk), (gfx::Rect{412, 334, 612, 434}));
 }
 
+// The settings that composition copies are taken at every picture on the main thread, and
+// compared there when the picture comes in; a background image read for a 4K screen is 25 MB.
+TEST_F(PictureLoadingTest, CompositionSettingsShareTheBackgroundImage)
+{
+    SetScreenSize(1600, 1200);
+    screen.BgImage = std::make_unique<TPicture>();
+    screen.BgImage->SetBitmap(gfx::Bitmap(1600, 1200, kColor));
+    screen.BgImageMode = biStretched;
+    const int64_t mappedBefore = gfx::MappedLargePixelBuffers();
+    const TCompositionSettings settings = screen.CompositionSettings();
+    EXPECT_EQ(settings, screen.CompositionSettings());
+    EXPECT_EQ(gfx::MappedLargePixelBuffers(), mappedBefore);
+    EXPECT_EQ(settings.bgImage, screen.BgImage->SharedGraphic());
+
+    screen.BgImage->SetBitmap(gfx::Bitmap(1600, 1200, kInk));
+    EXPECT_NE(settings, screen.CompositionSettings());
+}
+
 // --- Captions ---------------------------------------------------------------------------------
 
 TEST_F(PictureLoadingTest, CaptionPlacement)
@@ -648,6 +666,32 @@ TEST_F(PictureLoadingTest, EachPictureIsPaddedToCoverThePreviousOne)
             EXPECT_EQ(screen.LastPicture->Height(), load.picture.height);
         }
     }
+}
+
+// At 4K every full-screen copy is 25 MB. A picture that fills the screen takes its caption where
+// it is, and LastPicture is the composed picture itself: the loader's bitmap is the only large
+// buffer a load makes. Padding makes a new one, and LastPicture keeps the picture as it was.
+TEST_F(PictureLoadingTest, AComposedPictureIsHeldOnceUnlessPaddingMakesAnother)
+{
+    SetScreenSize(1600, 1200);
+    screen.CaptionText = "caption";
+    screen.CaptionPosition = cpScreenBottom;
+    LoadSized(1600, 1200);
+    const int64_t mappedBefore = gfx::MappedLargePixelBuffers();
+    LoadSized(1600, 1200);
+    EXPECT_EQ(gfx::MappedLargePixelBuffers() - mappedBefore, 1);
+    ASSERT_EQ(captions.drawn.size(), 2u);
+    EXPECT_EQ(captions.drawn[1].at, (gfx::Point{800 - 28, 1200 - 26}));
+    EXPECT_EQ(Where(kCaptionInk), (gfx::Rect{800 - 28, 1200 - 26, 800 + 28, 1200 - 10}));
+    EXPECT_EQ(CountOf(kInk), size_t{1600} * 1200 - 56 * 16);
+    ASSERT_NE(screen.LastPicture, nullptr);
+    EXPECT_EQ(screen.LastPicture->Graphic(), screen.Picture().Graphic());
+
+    screen.CaptionText.clear();
+    LoadSized(1000, 800);
+    EXPECT_EQ(PictureSize(), (TPictureSize{1603, 1203}));
+    ASSERT_NE(screen.LastPicture, nullptr);
+    EXPECT_EQ(*screen.LastPicture->Graphic(), gfx::Bitmap(1000, 800, kInk));
 }
 
 TEST_F(PictureLoadingTest, PadToClientPadsEveryPictureToTheClientSize)

@@ -700,7 +700,8 @@ TEST_F(PreparedAheadTest, APictureComposedForOtherSettingsIsReadAgainOffTheMainT
     screen.ParentResized();
     NextTransition();
     EXPECT_EQ(screen.DisplayBitmap().Width(), 80 + 3);
-    ASSERT_EQ(loader.Threads().size(), 2u);
+    // The next picture may already be read by now.
+    ASSERT_GE(loader.Threads().size(), 2u);
     EXPECT_NE(loader.Threads()[1], std::this_thread::get_id());
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 using gfx::Bitmap;
@@ -82,4 +86,37 @@ TEST(Bitmap, PixelAccessOutsideThrows)
     EXPECT_THROW((void)bitmap.PixelAt(2, 0), std::out_of_range);
     EXPECT_THROW((void)bitmap.PixelAt(0, -1), std::out_of_range);
     EXPECT_THROW(bitmap.SetPixel(-1, 0, 0), std::out_of_range);
+}
+
+namespace {
+
+// The process's resident memory, from the kernel's own count.
+int64_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    int64_t pages = 0;
+    int64_t resident = 0;
+    statm >> pages >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+} // namespace
+
+// A slideshow frees a full-screen bitmap and makes another at every picture, of the screen's
+// size or a picture's fitted one. The heap kept every block smaller than the largest it had
+// given back, and a long show's memory crept up: each must go back at once.
+TEST(Bitmap, LargeBuffersGoBackToTheSystemWhenFreed)
+{
+    constexpr int64_t kSlack = int64_t{8} << 20;
+    const int64_t heldBefore = gfx::HeldLargePixelBuffers();
+    const int64_t residentBefore = ResidentBytes();
+    // A 4K frame, then pictures fitted to it.
+    for (const auto& [width, height] : {std::pair{3840, 2160}, std::pair{3240, 2160}, std::pair{2880, 2160}}) {
+        auto frame = std::make_unique<Bitmap>(width, height, MakeColor(1, 2, 3));
+        EXPECT_EQ(gfx::HeldLargePixelBuffers(), heldBefore + 1);
+        EXPECT_GT(ResidentBytes(), residentBefore + static_cast<int64_t>(frame->SizeInBytes()) - kSlack);
+        frame.reset();
+        EXPECT_EQ(gfx::HeldLargePixelBuffers(), heldBefore);
+        EXPECT_LT(ResidentBytes(), residentBefore + kSlack) << "after a bitmap of " << width << "x" << height;
+    }
 }
