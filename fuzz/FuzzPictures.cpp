@@ -4,7 +4,7 @@
 // The only acceptable failure is platform::TPictureError.
 
 #include "platform/PictureLoader.h"
-#include "platform/qt/QtPictureLoader.h"
+#include "shells/qt/platform/QtPictureLoader.h"
 #include "show/readers/GifReader.h"
 #include "show/readers/HeifReader.h"
 #include "show/readers/JpegReader.h"

@@ -11,7 +11,7 @@ cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DIMAGESAVER_BUILD_
 ninja -C build/demo imagesaver
 
 # A show is a folder holding the settings file and a link to the program named like it.
-ln -sf "$PWD/build/demo/startup/imagesaver" demo/Demo
+ln -sf "$PWD/build/demo/bin/imagesaver" demo/Demo
 
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   cd demo

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs the tests twice: once as built for use, once
 # under AddressSanitizer and UndefinedBehaviorSanitizer; between the two, the Debian package is
-# made from the first build and the saver run from it. Before them, the transition driver's
-# threads run under ThreadSanitizer and the picture readers and the MP3 decoder are fuzzed for a
-# minute each; the whole suite comes last so that its summary closes the output.
+# made from the first build and the saver run from it. Before them, a check that the core includes
+# no toolkit header, then the transition driver's threads run under ThreadSanitizer and the picture
+# readers and the MP3 decoder are fuzzed for a minute each; the whole suite comes last so that its
+# summary closes the output.
 # Each step prints a line or two; the full output of every build and test run is in a log file
 # in its build folder, and a failing step prints the part that tells why.
 set -euo pipefail
@@ -64,6 +65,8 @@ run_suite() {
   run_tests "$folder"
 }
 
+echo "== The core includes no toolkit header"
+bash scripts/check-core-headers.sh
 echo "== The transition driver's threads under ThreadSanitizer"
 configure build/ci-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIMAGESAVER_TSAN=ON -DIMAGESAVER_BUILD_BENCH=OFF
 build build/ci-tsan platform_main_thread_test show_transition_driver_test

@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -29,4 +32,20 @@ inline std::optional<std::pair<int32_t, int32_t>> ParseWidthByHeight(const std::
     if (!width || !height)
         return std::nullopt;
     return std::pair{*width, *height};
+}
+
+using TOptions = std::map<std::string, std::string>;
+
+// Reads "--name value" pairs. Unknown names, a name without a value and a name given twice are
+// errors (nullopt).
+inline std::optional<TOptions> ParseOptions(std::span<const std::string> args, const std::set<std::string>& known)
+{
+    TOptions options;
+    for (size_t i = 0; i < args.size(); i += 2) {
+        if (!known.contains(args[i]) || i + 1 >= args.size())
+            return std::nullopt;
+        if (!options.emplace(args[i], args[i + 1]).second)
+            return std::nullopt;
+    }
+    return options;
 }

@@ -3,13 +3,10 @@
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/gfx/Random.h"
-#include "platform/qt/QtCaptionRenderer.h"
-#include "platform/qt/QtPictureLoader.h"
 #include "show/Fitting.h"
 #include "show/RecordingScreenHost.h"
 #include "show/Veskoscreen.h"
 #include "tools/Arguments.h"
-#include "tools/GuiApplication.h"
 #include "tools/ImageFiles.h"
 
 #include <charconv>
@@ -237,19 +234,15 @@ void PrintComposed(const std::string& file, const TVeskoscreen& screen)
 
 } // namespace
 
-int RunComposeCommand(std::span<const std::string> args)
+int RunComposeCommand(std::span<const std::string> args, TToolServices& services)
 {
     const std::optional<ComposeOptions> options = ParseComposeOptions(args);
     if (!options)
         return ComposeUsage();
-    EnsureGuiApplication();
-
-    const platform::QtPictureLoader loader;
-    const platform::QtCaptionRenderer captions;
     platform::MainThreadQueue mainThread;
     platform::SystemClock clock;
     TRecordingScreenHost host(options->screen->width, options->screen->height);
-    TVeskoscreen screen(mainThread, clock, {&loader, &captions});
+    TVeskoscreen screen(mainThread, clock, {&services.Pictures(), &services.Captions()});
     screen.SetAlign(alClient);
     host.Attach(screen);
     ApplyComposition(screen, *options);
@@ -276,7 +269,7 @@ int RunComposeCommand(std::span<const std::string> args)
             const gfx::Bitmap* composed = screen.Picture().Graphic();
             if (composed == nullptr || composed->IsEmpty())
                 throw std::runtime_error("no picture could be read; nothing written to " + *options->out);
-            WriteImageFile(*options->out, *composed);
+            WriteImageFile(services, *options->out, *composed);
         }
     } catch (const std::exception& error) {
         std::cerr << "imagesaver-tool compose: " << error.what() << '\n';

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/ToolServices.h"
+
 #include <span>
 #include <string>
 
@@ -14,4 +16,4 @@
 // OUT (.bmp or .png) receives the last composed picture. Colours are numbers as the settings
 // file writes them (red in the low byte). Returns 0; 1 when a picture or the background image
 // cannot be read or OUT cannot be written; 2 with the usage on bad arguments.
-int RunComposeCommand(std::span<const std::string> args);
+int RunComposeCommand(std::span<const std::string> args, TToolServices& services);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/gfx/Bitmap.h"
+#include "tools/ToolServices.h"
+
 #include <span>
 #include <string>
 
@@ -7,10 +10,8 @@
 // Draws the one transition frame at Progress P from two pictures of the same size (BMP or PNG)
 // and writes it to OUT (a 24-bit BMP for .bmp, a PNG for .png). The same seed gives the same
 // frame. Returns 0, 1 on a failure to read or write, 2 with the usage on bad arguments.
-int RunFrameCommand(std::span<const std::string> args);
+int RunFrameCommand(std::span<const std::string> args, TToolServices& services);
 
-// imagesaver-tool sheet --progress P --out SHEET.png [--size WxH]
-// Draws every style 1 to 127 at Progress P on one labelled grid, each cell a WxH frame (160x120
-// unless given) between two built-in contrasting pictures. Styles without built-in drawing are
-// left blank. Returns as RunFrameCommand does.
-int RunSheetCommand(std::span<const std::string> args);
+// One frame as the show component draws it: the old picture laid down, then the style's work.
+[[nodiscard]] gfx::Bitmap DrawOneFrame(int style, int progress, int step, const gfx::Bitmap& oldFrame,
+                                       const gfx::Bitmap& newFrame);

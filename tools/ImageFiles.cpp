@@ -4,11 +4,11 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -53,24 +53,6 @@ void WriteBmp(const std::string& path, const gfx::Bitmap& bitmap)
 
 } // namespace
 
-gfx::Bitmap BitmapFromImage(const QImage& image)
-{
-    const QImage pixels = image.convertToFormat(QImage::Format_BGR888);
-    gfx::Bitmap bitmap(pixels.width(), pixels.height());
-    const size_t rowBytes = static_cast<size_t>(pixels.width()) * gfx::Bitmap::kBytesPerPixel;
-    for (int y = 0; y < pixels.height(); ++y)
-        std::memcpy(bitmap.Row(y), pixels.constScanLine(y), rowBytes);
-    return bitmap;
-}
-
-QImage ImageFromBitmap(const gfx::Bitmap& bitmap)
-{
-    // Both keep blue, green, red with rows padded to 4 bytes, so Qt can read our rows in place;
-    // copy() detaches the image from the bitmap's memory.
-    return QImage(bitmap.Data(), bitmap.Width(), bitmap.Height(), bitmap.Stride(), QImage::Format_BGR888)
-        .copy();
-}
-
 std::optional<std::string> WhyNotARegularFile(const std::string& path)
 {
     std::error_code error;
@@ -82,17 +64,17 @@ std::optional<std::string> WhyNotARegularFile(const std::string& path)
     return std::nullopt;
 }
 
-gfx::Bitmap ReadImageFile(const std::string& path)
+gfx::Bitmap ReadImageFile(TToolServices& services, const std::string& path)
 {
     if (const std::optional<std::string> reason = WhyNotARegularFile(path))
         throw std::runtime_error(path + ": cannot read: " + *reason);
-    QImage image;
-    if (!image.load(QString::fromStdString(path)))
+    std::optional<gfx::Bitmap> picture = services.ReadPicture(path);
+    if (!picture)
         throw std::runtime_error(path + ": cannot read the picture (BMP or PNG expected)");
-    return BitmapFromImage(image);
+    return std::move(*picture);
 }
 
-void WriteImageFile(const std::string& path, const gfx::Bitmap& bitmap)
+void WriteImageFile(TToolServices& services, const std::string& path, const gfx::Bitmap& bitmap)
 {
     const std::string extension = platform::FoldCase(platform::ExtractFileExt(path));
     if (extension == ".bmp") {
@@ -101,6 +83,6 @@ void WriteImageFile(const std::string& path, const gfx::Bitmap& bitmap)
     }
     if (extension != ".png")
         throw std::runtime_error(path + ": the output must end in .bmp or .png");
-    if (!ImageFromBitmap(bitmap).save(QString::fromStdString(path), "PNG"))
+    if (!services.WritePng(path, bitmap))
         throw std::runtime_error(path + ": cannot write the file");
 }

@@ -264,7 +264,7 @@ fs::path ShowsFolder(const TNewOptions& options, const TNewShowPlaces& places)
     return fs::absolute(*options.into).lexically_normal();
 }
 
-int MakeShow(const TNewOptions& options, const TNewShowPlaces& places)
+int MakeShow(const TNewOptions& options, const TNewShowPlaces& places, TToolServices& services)
 {
     CheckShowName(options.name);
     CheckProgram(places.program);
@@ -281,13 +281,13 @@ int MakeShow(const TNewOptions& options, const TNewShowPlaces& places)
     TStringList pictureEntries;
     size_t pictures = 0;
     for (const std::string& given : options.pictures) {
-        TPictureEntry entry = PictureEntry(given);
+        TPictureEntry entry = PictureEntry(given, services);
         pictureEntries.push_back(std::move(entry.entry));
         pictures += entry.pictures.size();
     }
     TStringList musicEntries;
     for (const std::string& given : options.music) {
-        for (std::string& track : MusicEntries(given))
+        for (std::string& track : MusicEntries(given, services))
             musicEntries.push_back(std::move(track));
     }
     const TStringList pictureKeys = ListKeys(pictureEntries, kPicturesSection);
@@ -319,7 +319,7 @@ TNewShowPlaces InstalledPlaces()
     return {(tool.parent_path() / kProgramName).string(), data.empty() ? fs::path() : data / "imagesaver" / "shows"};
 }
 
-int RunNewCommandIn(std::span<const std::string> args, const TNewShowPlaces& places)
+int RunNewCommandIn(std::span<const std::string> args, const TNewShowPlaces& places, TToolServices& services)
 {
     const std::optional<TNewOptions> options = ParseNewOptions(args);
     if (!options)
@@ -327,11 +327,14 @@ int RunNewCommandIn(std::span<const std::string> args, const TNewShowPlaces& pla
     try {
         if (!options->into && places.showsFolder.empty())
             throw TShowRefusal("neither XDG_DATA_HOME nor HOME is set: name the shows' folder with --into");
-        return MakeShow(*options, places);
+        return MakeShow(*options, places, services);
     } catch (const std::exception& error) {
         std::cerr << "imagesaver-tool new: " << error.what() << '\n';
         return 1;
     }
 }
 
-int RunNewCommand(std::span<const std::string> args) { return RunNewCommandIn(args, InstalledPlaces()); }
+int RunNewCommand(std::span<const std::string> args, TToolServices& services)
+{
+    return RunNewCommandIn(args, InstalledPlaces(), services);
+}

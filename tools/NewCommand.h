@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/ToolServices.h"
+
 #include <filesystem>
 #include <span>
 #include <string>
@@ -14,7 +16,7 @@
 // replaces a show of that name, never a folder that holds anything else. Then prints how to watch
 // the show, change its settings and add it to XScreenSaver. Returns 0; 1 with one line on stderr
 // when the show cannot be made as asked; 2 with the usage on bad arguments.
-int RunNewCommand(std::span<const std::string> args);
+int RunNewCommand(std::span<const std::string> args, TToolServices& services);
 
 // Where the command finds the saver and puts shows by default.
 struct TNewShowPlaces {
@@ -26,4 +28,4 @@ struct TNewShowPlaces {
 [[nodiscard]] TNewShowPlaces InstalledPlaces();
 
 // The command with the places given.
-int RunNewCommandIn(std::span<const std::string> args, const TNewShowPlaces& places);
+int RunNewCommandIn(std::span<const std::string> args, const TNewShowPlaces& places, TToolServices& services);

@@ -1,9 +1,7 @@
 #include "tools/PasswordCommand.h"
 
 #include "platform/ini/IniFile.h"
-#include "startup/DBusSessionLocker.h"
 #include "startup/SaverPassword.h"
-#include "tools/GuiApplication.h"
 
 #include <exception>
 #include <iostream>
@@ -42,10 +40,8 @@ int RunPasswordCommandOn(std::span<const std::string> args, platform::IniRegistr
     return 0;
 }
 
-int RunPasswordCommand(std::span<const std::string> args)
+int RunPasswordCommand(std::span<const std::string> args, TToolServices& services)
 {
-    // The bus connections are made through the application's event dispatcher.
-    EnsureGuiApplication();
     std::optional<platform::IniRegistry> store;
     try {
         store.emplace(platform::IniRegistry::DefaultStorePath());
@@ -53,6 +49,5 @@ int RunPasswordCommand(std::span<const std::string> args)
         std::cerr << "imagesaver-tool: " << error.what() << '\n';
         return 1;
     }
-    DBusSessionLocker locker;
-    return RunPasswordCommandOn(args, *store, locker);
+    return RunPasswordCommandOn(args, *store, services.SessionLocker());
 }

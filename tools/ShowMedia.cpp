@@ -1,12 +1,9 @@
 #include "tools/ShowMedia.h"
 
 #include "platform/ini/IniFile.h"
-#include "platform/qt/QtPictureLoader.h"
 #include "settings/MediaLists.h"
 #include "show/PictureComposer.h"
 #include "tools/ImageFiles.h"
-
-#include <QMimeDatabase>
 
 #include <filesystem>
 #include <optional>
@@ -40,14 +37,13 @@ bool IsFolder(const std::filesystem::path& path)
 
 // Whether the saver's readers read the file. Only regular files are opened: a FIFO would wait for
 // a writer for good.
-bool SaverReadsPicture(const std::string& file)
+bool SaverReadsPicture(TToolServices& services, const std::string& file)
 {
     if (WhyNotARegularFile(file))
         return false;
-    static const platform::QtPictureLoader loader;
-    const TShowServices services{&loader, nullptr};
+    const TShowServices readers{&services.Pictures(), nullptr};
     try {
-        (void)ReadPictureFile(services, std::filesystem::path(file), file, 0, TPictureSize{kProbeSide, kProbeSide},
+        (void)ReadPictureFile(readers, std::filesystem::path(file), file, 0, TPictureSize{kProbeSide, kProbeSide},
                               TExifRotation::apply);
         return true;
     } catch (const std::exception&) {
@@ -55,25 +51,16 @@ bool SaverReadsPicture(const std::string& file)
     }
 }
 
-// Whether the desktop takes the file's content for sound, as the media player decides what it
+// Whether the system takes the file's content for sound, as the media player decides what it
 // plays; the name plays no part, so a text file named .mp3 is no track.
-bool HoldsSound(const std::string& file)
+bool HoldsSound(TToolServices& services, const std::string& file)
 {
-    if (WhyNotARegularFile(file))
-        return false;
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(file), QMimeDatabase::MatchContent);
-    if (type.name().startsWith("audio/"))
-        return true;
-    for (const QString& ancestor : type.allAncestors()) {
-        if (ancestor.startsWith("audio/"))
-            return true;
-    }
-    return false;
+    return !WhyNotARegularFile(file) && services.HoldsSound(file);
 }
 
 } // namespace
 
-TPictureEntry PictureEntry(const std::string& given)
+TPictureEntry PictureEntry(const std::string& given, TToolServices& services)
 {
     const std::filesystem::path path = AbsolutePath(given);
     if (IsFolder(path)) {
@@ -83,19 +70,19 @@ TPictureEntry PictureEntry(const std::string& given)
         // One picture the saver reads is enough for the folder to show; the others are read when
         // their turn comes, and skipped then if they cannot be.
         for (const std::string& picture : folder.pictures) {
-            if (SaverReadsPicture(picture))
+            if (SaverReadsPicture(services, picture))
                 return folder;
         }
         throw TShowRefusal("the folder " + given + " holds no picture the saver reads");
     }
     if (!std::filesystem::exists(path))
         throw TShowRefusal("there is no picture folder or file " + given);
-    if (!SaverReadsPicture(path.string()))
+    if (!SaverReadsPicture(services, path.string()))
         throw TShowRefusal(given + " is not a picture the saver reads");
     return {path.string(), {path.string()}};
 }
 
-TStringList MusicEntries(const std::string& given)
+TStringList MusicEntries(const std::string& given, TToolServices& services)
 {
     const std::filesystem::path path = AbsolutePath(given);
     if (IsFolder(path)) {
@@ -104,7 +91,7 @@ TStringList MusicEntries(const std::string& given)
         ListFiles(folder, "*", names, true);
         TStringList tracks;
         for (const std::string& name : names) {
-            if (HoldsSound(folder + name))
+            if (HoldsSound(services, folder + name))
                 tracks.push_back(folder + name);
         }
         if (tracks.empty())
@@ -113,7 +100,7 @@ TStringList MusicEntries(const std::string& given)
     }
     if (!std::filesystem::exists(path))
         throw TShowRefusal("there is no music folder or file " + given);
-    if (!HoldsSound(path.string()))
+    if (!HoldsSound(services, path.string()))
         throw TShowRefusal(given + " is not music the saver would play");
     return {path.string()};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/SaverSetting.h"
+#include "tools/ToolServices.h"
 
 #include <stdexcept>
 #include <string>
@@ -27,13 +28,13 @@ struct TPictureEntry {
 // The [Pictures] entry for a folder or file named on the command line: its absolute path, a
 // folder's ending in "/". Throws TShowRefusal when it is neither, or when the saver would show
 // none of it: a file its readers cannot read, or a folder that holds no such picture.
-[[nodiscard]] TPictureEntry PictureEntry(const std::string& given);
+[[nodiscard]] TPictureEntry PictureEntry(const std::string& given, TToolServices& services);
 
 // The [Music] entries for a folder or file named on the command line, absolute: the file, or the
 // tracks of the folder in the order the saver lists files (the saver plays no folder itself).
 // A track counts when the desktop knows its content as sound, which is what the saver's players
 // play. Throws TShowRefusal for a file that is no track, or a folder that holds none.
-[[nodiscard]] TStringList MusicEntries(const std::string& given);
+[[nodiscard]] TStringList MusicEntries(const std::string& given, TToolServices& services);
 
 // The key that writes `entry` into a list section: every "=" as "**". Throws TShowRefusal when
 // the saver's reader would not give the entry back exactly (a name with a line break, or "*"

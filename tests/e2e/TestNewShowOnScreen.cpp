@@ -6,6 +6,7 @@
 #include "ScreenChecks.h"
 #include "XDisplay.h"
 #include "platform/gfx/Color.h"
+#include "shells/qt/tools/QtToolServices.h"
 #include "tools/ImageFiles.h"
 #include "tools/NewCommand.h"
 
@@ -43,7 +44,7 @@ protected:
         // The tool reads the same registry store as the saver it starts.
         ::setenv("XDG_CONFIG_HOME", (folder.Path() / "config").c_str(), 1);
         std::filesystem::create_directories(folder.Path() / "Trip photos");
-        WriteImageFile((folder.Path() / "Trip photos" / "día 1.bmp").string(),
+        WriteImageFile(services, (folder.Path() / "Trip photos" / "día 1.bmp").string(),
                        gfx::Bitmap(kPictureWidth, kPictureHeight, gfx::MakeColor(0xE0, 0x18, 0x70)));
         display = std::make_unique<XDisplay>(PrivateEnvironment(folder.Path()));
     }
@@ -54,7 +55,7 @@ protected:
         const std::vector<std::string> args = {"Trip", "--pictures", (folder.Path() / "Trip photos").string(),
                                                "--into", (folder.Path() / "my shows").string()};
         testing::internal::CaptureStdout();
-        const int status = RunNewCommandIn(args, {IMAGESAVER_PROGRAM, {}});
+        const int status = RunNewCommandIn(args, {IMAGESAVER_PROGRAM, {}}, services);
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, 0);
         return printed;
@@ -86,6 +87,7 @@ protected:
         ASSERT_EQ(tool.WaitForExit(10s), 0) << "xdotool failed";
     }
 
+    TQtToolServices services;
     TempFolder folder;
     std::unique_ptr<XDisplay> display;
     std::vector<std::unique_ptr<Process>> processes;
