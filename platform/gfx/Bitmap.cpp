@@ -8,7 +8,10 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+
+#ifndef _WIN32
 #include <sys/mman.h>
+#endif
 
 namespace gfx {
 
@@ -29,17 +32,22 @@ int64_t HeldLargePixelBuffers() { return heldLargeBuffers; }
 
 int64_t MappedLargePixelBuffers() { return mappedLargeBuffers; }
 
-// Large buffers are mapped from the kernel directly rather than taken from the heap. The heap
-// raises its own threshold for mapping to the size of the largest block freed, so after the
-// first full-screen bitmap it kept every later one: a slideshow that frees one and allocates
-// another at every picture then left the heap fragmented, and a 4K show's memory rose for hours.
-// A mapping goes back to the system the moment its bitmap is freed.
-uint8_t* PixelAllocator::allocate(size_t count)
+namespace {
+
+#ifdef _WIN32
+
+// Windows' heap already gives a block this large a mapping of its own from the system, and
+// returns it the moment the block is freed.
+uint8_t* MapLargeBuffer(size_t bytes) { return std::allocator<uint8_t>().allocate(bytes); }
+
+void UnmapLargeBuffer(uint8_t* memory, size_t bytes) { std::allocator<uint8_t>().deallocate(memory, bytes); }
+
+#else
+
+// Mapped one huge page larger, and trimmed to a huge page boundary at both ends, so that the
+// kernel can back the buffer with huge pages.
+uint8_t* MapLargeBuffer(size_t bytes)
 {
-    if (count < kHugePageThreshold)
-        return std::allocator<uint8_t>().allocate(count);
-    const size_t bytes = RoundedToHugePages(count);
-    // Mapped one huge page larger, and trimmed to a huge page boundary at both ends.
     void* mapping = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED)
         throw std::bad_alloc();
@@ -51,6 +59,25 @@ uint8_t* PixelAllocator::allocate(size_t count)
         ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
     auto* memory = reinterpret_cast<uint8_t*>(aligned);
     ::madvise(memory, bytes, MADV_HUGEPAGE);
+    return memory;
+}
+
+void UnmapLargeBuffer(uint8_t* memory, size_t bytes) { ::munmap(memory, bytes); }
+
+#endif
+
+} // namespace
+
+// Large buffers are mapped from the system directly rather than taken from the heap. Linux's heap
+// raises its own threshold for mapping to the size of the largest block freed, so after the
+// first full-screen bitmap it kept every later one: a slideshow that frees one and allocates
+// another at every picture then left the heap fragmented, and a 4K show's memory rose for hours.
+// A mapping goes back to the system the moment its bitmap is freed.
+uint8_t* PixelAllocator::allocate(size_t count)
+{
+    if (count < kHugePageThreshold)
+        return std::allocator<uint8_t>().allocate(count);
+    uint8_t* memory = MapLargeBuffer(RoundedToHugePages(count));
     ++heldLargeBuffers;
     ++mappedLargeBuffers;
     return memory;
@@ -62,7 +89,7 @@ void PixelAllocator::deallocate(uint8_t* pointer, size_t count) noexcept
         std::allocator<uint8_t>().deallocate(pointer, count);
         return;
     }
-    ::munmap(pointer, RoundedToHugePages(count));
+    UnmapLargeBuffer(pointer, RoundedToHugePages(count));
     --heldLargeBuffers;
 }
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
 #include <unistd.h>
+#endif
 
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 using gfx::Bitmap;
@@ -90,14 +93,19 @@ TEST(Bitmap, PixelAccessOutsideThrows)
 
 namespace {
 
-// The process's resident memory, from the kernel's own count.
-int64_t ResidentBytes()
+// The process's resident memory, from Linux's own count; elsewhere nothing, and the test checks
+// the count of held buffers alone.
+std::optional<int64_t> ResidentBytes()
 {
+#ifdef __linux__
     std::ifstream statm("/proc/self/statm");
     int64_t pages = 0;
     int64_t resident = 0;
     statm >> pages >> resident;
     return resident * ::sysconf(_SC_PAGESIZE);
+#else
+    return std::nullopt;
+#endif
 }
 
 } // namespace
@@ -109,14 +117,18 @@ TEST(Bitmap, LargeBuffersGoBackToTheSystemWhenFreed)
 {
     constexpr int64_t kSlack = int64_t{8} << 20;
     const int64_t heldBefore = gfx::HeldLargePixelBuffers();
-    const int64_t residentBefore = ResidentBytes();
+    const std::optional<int64_t> residentBefore = ResidentBytes();
     // A 4K frame, then pictures fitted to it.
     for (const auto& [width, height] : {std::pair{3840, 2160}, std::pair{3240, 2160}, std::pair{2880, 2160}}) {
         auto frame = std::make_unique<Bitmap>(width, height, MakeColor(1, 2, 3));
         EXPECT_EQ(gfx::HeldLargePixelBuffers(), heldBefore + 1);
-        EXPECT_GT(ResidentBytes(), residentBefore + static_cast<int64_t>(frame->SizeInBytes()) - kSlack);
+        if (residentBefore) {
+            EXPECT_GT(*ResidentBytes(), *residentBefore + static_cast<int64_t>(frame->SizeInBytes()) - kSlack);
+        }
         frame.reset();
         EXPECT_EQ(gfx::HeldLargePixelBuffers(), heldBefore);
-        EXPECT_LT(ResidentBytes(), residentBefore + kSlack) << "after a bitmap of " << width << "x" << height;
+        if (residentBefore) {
+            EXPECT_LT(*ResidentBytes(), *residentBefore + kSlack) << "after a bitmap of " << width << "x" << height;
+        }
     }
 }
