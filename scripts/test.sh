@@ -2,9 +2,9 @@
 # Builds everything with warnings as errors and runs the tests twice: once as built for use, once
 # under AddressSanitizer and UndefinedBehaviorSanitizer; between the two, the Debian package is
 # made from the first build and the saver run from it. Before them, a check that the core includes
-# no toolkit header, then the transition driver's threads run under ThreadSanitizer and the picture
-# readers and the MP3 decoder are fuzzed for a minute each; the whole suite comes last so that its
-# summary closes the output.
+# no toolkit header, then the transition driver's threads run under ThreadSanitizer, the picture
+# readers and the MP3 decoder are fuzzed for a minute each, and the Windows programs are built and
+# tested under Wine; the whole suite comes last so that its summary closes the output.
 # Each step prints a line or two; the full output of every build and test run is in a log file
 # in its build folder, and a failing step prints the part that tells why.
 set -euo pipefail
@@ -73,6 +73,13 @@ build build/ci-tsan platform_main_thread_test show_transition_driver_test
 TSAN_OPTIONS=halt_on_error=1 run_tests build/ci-tsan -R '^(MainThreadQueue|Stepping)'
 echo "== Fuzzing the picture readers and the MP3 decoder"
 bash fuzz/run.sh 60
+echo "== The Windows build, tested under Wine"
+# Debian ships the mingw-w64 compilers and Wine for amd64; elsewhere the step says so and passes.
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  bash scripts/windows.sh
+else
+  echo "   skipped: the Windows build is made on amd64 Debian only"
+fi
 echo "== Build and tests"
 run_suite build/ci-release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== The Debian package, unpacked and run"
