@@ -91,9 +91,10 @@ std::vector<std::string> ListFileNames(std::string_view folder)
     std::error_code error;
     fs::directory_iterator entries(ToNativePath(folder), error);
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-        // The entry keeps the type that listing the folder told (on Linux most file systems do,
-        // on Windows always), so only a link, or an entry of unknown type, needs a look at what
-        // it names. That keeps a folder of 100,000 pictures quick to list.
+        // The entry keeps the type that listing the folder told (most Linux file systems do), so
+        // only a link, or an entry of unknown type, needs a look at what it names. That keeps a
+        // folder of 100,000 pictures quick to list. (The Windows build's C++ library learns no
+        // type from a listing and looks at every entry.)
         std::error_code typeError;
         if (!entries->is_directory(typeError))
             names.push_back(entries->path().filename().string());
