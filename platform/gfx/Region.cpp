@@ -81,7 +81,7 @@ size_t BandEnd(std::span<const Rect> boxes, size_t start)
 // and a band that touches the band above it and holds the same spans extends that band.
 class BandWriter {
 public:
-    explicit BandWriter(std::vector<Rect>& boxes)
+    explicit BandWriter(BoxList& boxes)
         : boxes_(boxes)
         , lastBand_(boxes.size())
     {
@@ -116,7 +116,7 @@ private:
                           });
     }
 
-    std::vector<Rect>& boxes_;
+    BoxList& boxes_;
     size_t lastBand_;
 };
 
@@ -214,9 +214,9 @@ private:
     size_t end_;
 };
 
-std::vector<Rect> Combine(std::span<const Rect> a, std::span<const Rect> b, Operation operation)
+BoxList Combine(std::span<const Rect> a, std::span<const Rect> b, Operation operation)
 {
-    std::vector<Rect> result;
+    BoxList result;
     BandWriter writer(result);
     std::vector<Span> row;
     BandCursor bandA(a);
@@ -288,7 +288,7 @@ bool CountingPays(const RowSpan& rows, size_t rects)
 }
 
 // Orders the rectangles by their top; those with one top keep their order.
-void SortByTop(std::vector<Rect>& rects, const RowSpan& rows)
+void SortByTop(BoxList& rects, const RowSpan& rows)
 {
     if (!CountingPays(rows, rects.size())) {
         std::stable_sort(rects.begin(), rects.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
@@ -299,7 +299,7 @@ void SortByTop(std::vector<Rect>& rects, const RowSpan& rows)
         ++firstOfRow[rows.Slot(rect.top) + 1];
     for (size_t slot = 1; slot < firstOfRow.size(); ++slot)
         firstOfRow[slot] += firstOfRow[slot - 1];
-    std::vector<Rect> sorted(rects.size());
+    BoxList sorted(rects.size());
     for (const Rect& rect : rects)
         sorted[firstOfRow[rows.Slot(rect.top)]++] = rect;
     rects.swap(sorted);
@@ -498,7 +498,7 @@ Region Region::FromPolygon(std::span<const Point> points)
 
 Region Region::FromRects(std::span<const Rect> rects)
 {
-    std::vector<Rect> pending;
+    BoxList pending;
     pending.reserve(rects.size());
     RowSpan rows;
     for (const Rect& rect : rects) {
