@@ -165,21 +165,25 @@ void MergeRows(std::span<const Rect> a, std::span<const Rect> b, Operation opera
 // The overlaps of two rows of boxes. Boxes within a row are disjoint and apart, so overlaps never
 // touch one another, and whichever box ends first can overlap nothing further in the other row.
 // Large regions are mostly intersected, and this walk is far cheaper than the edge toggling.
+// Each step moves past one box, so there are fewer overlaps than boxes in both rows: the row is
+// sized for that many before the walk, as in JoinSortedRects.
 void IntersectRows(std::span<const Rect> a, std::span<const Rect> b, std::vector<Span>& overlaps)
 {
-    overlaps.clear();
+    overlaps.resize(a.size() + b.size());
+    size_t count = 0;
     size_t ia = 0;
     size_t ib = 0;
     while (ia < a.size() && ib < b.size()) {
         const int32_t left = std::max(a[ia].left, b[ib].left);
         const int32_t right = std::min(a[ia].right, b[ib].right);
         if (left < right)
-            overlaps.push_back({left, right});
+            overlaps[count++] = {left, right};
         if (a[ia].right <= b[ib].right)
             ++ia;
         else
             ++ib;
     }
+    overlaps.resize(count);
 }
 
 // The band a sweep stands in, as a range of one region's boxes, with its end kept rather than
@@ -251,15 +255,19 @@ BoxList Combine(std::span<const Rect> a, std::span<const Rect> b, Operation oper
 }
 
 // The spans covered by rectangles sorted by their left edge; overlapping and touching ones join.
+// The row is sized for the most spans there can be before the walk, so that a comb's bands of
+// hundreds of boxes are written without a capacity check for each.
 void JoinSortedRects(std::span<const Rect> rects, std::vector<Span>& row)
 {
-    row.clear();
+    row.resize(rects.size());
+    size_t count = 0;
     for (const Rect& rect : rects) {
-        if (!row.empty() && rect.left <= row.back().right)
-            row.back().right = std::max(row.back().right, rect.right);
+        if (count > 0 && rect.left <= row[count - 1].right)
+            row[count - 1].right = std::max(row[count - 1].right, rect.right);
         else
-            row.push_back({rect.left, rect.right});
+            row[count++] = {rect.left, rect.right};
     }
+    row.resize(count);
 }
 
 // The rows from the highest top to the lowest bottom of a set of rectangles.
