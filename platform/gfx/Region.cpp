@@ -120,11 +120,21 @@ private:
     size_t lastBand_;
 };
 
+// The row walks below write a band's spans by index into a row that only ever grows, and hand
+// back the part they wrote: a comb's bands of hundreds of boxes then need no capacity check for
+// each span, and a ragged wipe's bands, whose many strips join into a few spans, do not clear
+// the room they left unused.
+void RoomFor(size_t spans, std::vector<Span>& row)
+{
+    if (row.size() < spans)
+        row.resize(spans);
+}
+
 // Merges one row of boxes of each region by the operation's rule. Both rows are sorted and have
 // gaps between their boxes, so walking their edges in order and toggling "inside A" and "inside
 // B" tells at every edge whether the result starts or stops.
-void MergeRows(std::span<const Rect> a, std::span<const Rect> b, Operation operation,
-               std::vector<Span>& merged)
+std::span<const Span> MergeRows(std::span<const Rect> a, std::span<const Rect> b, Operation operation,
+                                std::vector<Span>& merged)
 {
     merged.clear();
     const auto edge = [](std::span<const Rect> row, size_t index) {
@@ -160,16 +170,17 @@ void MergeRows(std::span<const Rect> a, std::span<const Rect> b, Operation opera
             merged.push_back({start, x});
         inside = keep;
     }
+    return merged;
 }
 
 // The overlaps of two rows of boxes. Boxes within a row are disjoint and apart, so overlaps never
 // touch one another, and whichever box ends first can overlap nothing further in the other row.
 // Large regions are mostly intersected, and this walk is far cheaper than the edge toggling.
-// Each step moves past one box, so there are fewer overlaps than boxes in both rows: the row is
-// sized for that many before the walk, as in JoinSortedRects.
-void IntersectRows(std::span<const Rect> a, std::span<const Rect> b, std::vector<Span>& overlaps)
+// Each step moves past one box, so there are fewer overlaps than boxes in both rows; they are
+// written into room for that many (see RoomFor).
+std::span<const Span> IntersectRows(std::span<const Rect> a, std::span<const Rect> b, std::vector<Span>& overlaps)
 {
-    overlaps.resize(a.size() + b.size());
+    RoomFor(a.size() + b.size(), overlaps);
     size_t count = 0;
     size_t ia = 0;
     size_t ib = 0;
@@ -183,7 +194,7 @@ void IntersectRows(std::span<const Rect> a, std::span<const Rect> b, std::vector
         else
             ++ib;
     }
-    overlaps.resize(count);
+    return std::span<const Span>(overlaps).first(count);
 }
 
 // The band a sweep stands in, as a range of one region's boxes, with its end kept rather than
@@ -239,11 +250,9 @@ BoxList Combine(std::span<const Rect> a, std::span<const Rect> b, Operation oper
 
         const std::span<const Rect> rowA = inBandA ? bandA.Row() : std::span<const Rect>();
         const std::span<const Rect> rowB = inBandB ? bandB.Row() : std::span<const Rect>();
-        if (operation == Operation::Intersection)
-            IntersectRows(rowA, rowB, row);
-        else
-            MergeRows(rowA, rowB, operation, row);
-        writer.Add(pieceTop, pieceBottom, row);
+        writer.Add(pieceTop, pieceBottom,
+                   operation == Operation::Intersection ? IntersectRows(rowA, rowB, row)
+                                                        : MergeRows(rowA, rowB, operation, row));
 
         if (inBandA && bandA.Bottom() == pieceBottom)
             bandA.NextBand();
@@ -255,11 +264,10 @@ BoxList Combine(std::span<const Rect> a, std::span<const Rect> b, Operation oper
 }
 
 // The spans covered by rectangles sorted by their left edge; overlapping and touching ones join.
-// The row is sized for the most spans there can be before the walk, so that a comb's bands of
-// hundreds of boxes are written without a capacity check for each.
-void JoinSortedRects(std::span<const Rect> rects, std::vector<Span>& row)
+// They are written into room for one span per rectangle (see RoomFor).
+std::span<const Span> JoinSortedRects(std::span<const Rect> rects, std::vector<Span>& row)
 {
-    row.resize(rects.size());
+    RoomFor(rects.size(), row);
     size_t count = 0;
     for (const Rect& rect : rects) {
         if (count > 0 && rect.left <= row[count - 1].right)
@@ -267,7 +275,7 @@ void JoinSortedRects(std::span<const Rect> rects, std::vector<Span>& row)
         else
             row[count++] = {rect.left, rect.right};
     }
-    row.resize(count);
+    return std::span<const Span>(row).first(count);
 }
 
 // The rows from the highest top to the lowest bottom of a set of rectangles.
@@ -538,8 +546,7 @@ Region Region::FromRects(std::span<const Rect> rects)
             active.push_back(pending[next]);
         std::sort(active.begin() + oldCount, active.end(), byLeft);
         std::inplace_merge(active.begin(), active.begin() + oldCount, active.end(), byLeft);
-        JoinSortedRects(active, row);
-        writer.Add(top, edges[k + 1], row);
+        writer.Add(top, edges[k + 1], JoinSortedRects(active, row));
     }
     region.AssertInvariants();
     return region;
@@ -566,8 +573,8 @@ void Region::AppendBelow(const Region& other)
     std::vector<Span> row;
     for (size_t start = 0; start < other.boxes_.size();) {
         const size_t end = gfx::BandEnd(other.boxes_, start);
-        JoinSortedRects(std::span(other.boxes_).subspan(start, end - start), row);
-        writer.Add(other.boxes_[start].top, other.boxes_[start].bottom, row);
+        writer.Add(other.boxes_[start].top, other.boxes_[start].bottom,
+                   JoinSortedRects(std::span(other.boxes_).subspan(start, end - start), row));
         start = end;
     }
 }
