@@ -14,8 +14,8 @@ namespace {
 // The heap maps blocks from 128 KiB up by default, and gives back the top of its memory once
 // that much lies free there; blocks from half that size on are kept.
 constexpr size_t kLargeBlock = size_t{64} << 10;
-// Style 99 holds seven large blocks at once at its peak (two weaves and their intersection, each
-// growing); a few more leave room for the frame's other regions.
+// Style 99 frees and asks again for several large blocks a frame (its two weaves, their
+// intersection, and the smaller blocks each of them outgrew); twelve leave room for more.
 constexpr size_t kKeptBlocks = 12;
 // A 4K comb region takes 2 MiB; what the thread keeps stays well below a single 4K frame.
 constexpr size_t kMostKeptBytes = size_t{16} << 20;
@@ -35,37 +35,31 @@ public:
         closed_ = true;
     }
 
-    // A kept block of exactly `bytes`, or null.
+    // The most recently kept block of exactly `bytes`, or null.
     void* Take(size_t bytes)
     {
-        for (size_t i = 0; i < count_; ++i) {
+        for (size_t i = count_; i-- > 0;) {
             if (blocks_[i].bytes == bytes) {
                 void* memory = blocks_[i].memory;
-                keptBytes_ -= bytes;
-                blocks_[i] = blocks_[--count_];
+                Remove(i);
                 return memory;
             }
         }
         return nullptr;
     }
 
-    // Keeps the block, making room by freeing smaller ones; a block that finds no room is freed.
+    // Keeps the block, making room by freeing the blocks kept longest ago: those are what an
+    // earlier style or an earlier size of the picture left behind, while the blocks the current
+    // frames trade stay. A block larger than all that is kept is freed at once.
     void Keep(void* memory, size_t bytes)
     {
-        if (closed_) {
+        if (closed_ || bytes > kMostKeptBytes) {
             ::operator delete(memory);
             return;
         }
         while (count_ == kKeptBlocks || keptBytes_ + bytes > kMostKeptBytes) {
-            Block* smallest = std::min_element(blocks_.begin(), blocks_.begin() + count_,
-                                               [](const Block& a, const Block& b) { return a.bytes < b.bytes; });
-            if (count_ == 0 || smallest->bytes >= bytes) {
-                ::operator delete(memory);
-                return;
-            }
-            ::operator delete(smallest->memory);
-            keptBytes_ -= smallest->bytes;
-            *smallest = blocks_[--count_];
+            ::operator delete(blocks_[0].memory);
+            Remove(0);
         }
         blocks_[count_++] = {memory, bytes};
         keptBytes_ += bytes;
@@ -76,6 +70,15 @@ private:
         void* memory;
         size_t bytes;
     };
+
+    // Blocks stay in the order they were kept, the oldest first.
+    void Remove(size_t index)
+    {
+        keptBytes_ -= blocks_[index].bytes;
+        std::copy(blocks_.begin() + static_cast<ptrdiff_t>(index) + 1, blocks_.begin() + static_cast<ptrdiff_t>(count_),
+                  blocks_.begin() + static_cast<ptrdiff_t>(index));
+        --count_;
+    }
 
     std::array<Block, kKeptBlocks> blocks_{};
     size_t count_ = 0;

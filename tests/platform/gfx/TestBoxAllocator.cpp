@@ -42,6 +42,26 @@ TEST(BoxAllocator, HandsAFreedLargeBlockToTheNextRequestOfAboutItsSize)
     allocator.deallocate(second, kLarge - 500);
 }
 
+// Blocks left behind by an earlier, larger region (another style, a bigger picture) make way for
+// the blocks the current frames hand back, however many of them there were.
+TEST(BoxAllocator, KeepsTheNewestBlocksWhenFull)
+{
+    BoxAllocator allocator;
+    constexpr size_t kEarlier = 8 * kLarge;
+    std::vector<Rect*> earlier;
+    for (int i = 0; i < 40; ++i)
+        earlier.push_back(allocator.allocate(kEarlier));
+    for (Rect* boxes : earlier)
+        allocator.deallocate(boxes, kEarlier);
+    Rect* current = allocator.allocate(kLarge);
+    allocator.deallocate(current, kLarge);
+    // Had the block gone back to the heap, the heap would hand it to the next request there.
+    std::vector<Rect> elsewhere(kLarge);
+    Rect* again = allocator.allocate(kLarge);
+    EXPECT_EQ(again, current);
+    allocator.deallocate(again, kLarge);
+}
+
 // More blocks of more sizes than it keeps, freed and asked for again: no block is handed out
 // twice, and none is handed out while still in use.
 TEST(BoxAllocator, NeverHandsOutABlockInUse)
