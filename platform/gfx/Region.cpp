@@ -81,7 +81,7 @@ size_t BandEnd(std::span<const Rect> boxes, size_t start)
 // and a band that touches the band above it and holds the same spans extends that band.
 class BandWriter {
 public:
-    explicit BandWriter(std::vector<Rect>& boxes)
+    explicit BandWriter(BoxList& boxes)
         : boxes_(boxes)
         , lastBand_(boxes.size())
     {
@@ -116,15 +116,25 @@ private:
                           });
     }
 
-    std::vector<Rect>& boxes_;
+    BoxList& boxes_;
     size_t lastBand_;
 };
+
+// The row walks below write a band's spans by index into a row that only ever grows, and hand
+// back the part they wrote: a comb's bands of hundreds of boxes then need no capacity check for
+// each span, and a ragged wipe's bands, whose many strips join into a few spans, do not clear
+// the room they left unused.
+void RoomFor(size_t spans, std::vector<Span>& row)
+{
+    if (row.size() < spans)
+        row.resize(spans);
+}
 
 // Merges one row of boxes of each region by the operation's rule. Both rows are sorted and have
 // gaps between their boxes, so walking their edges in order and toggling "inside A" and "inside
 // B" tells at every edge whether the result starts or stops.
-void MergeRows(std::span<const Rect> a, std::span<const Rect> b, Operation operation,
-               std::vector<Span>& merged)
+std::span<const Span> MergeRows(std::span<const Rect> a, std::span<const Rect> b, Operation operation,
+                                std::vector<Span>& merged)
 {
     merged.clear();
     const auto edge = [](std::span<const Rect> row, size_t index) {
@@ -160,26 +170,31 @@ void MergeRows(std::span<const Rect> a, std::span<const Rect> b, Operation opera
             merged.push_back({start, x});
         inside = keep;
     }
+    return merged;
 }
 
 // The overlaps of two rows of boxes. Boxes within a row are disjoint and apart, so overlaps never
 // touch one another, and whichever box ends first can overlap nothing further in the other row.
 // Large regions are mostly intersected, and this walk is far cheaper than the edge toggling.
-void IntersectRows(std::span<const Rect> a, std::span<const Rect> b, std::vector<Span>& overlaps)
+// Each step moves past one box, so there are fewer overlaps than boxes in both rows; they are
+// written into room for that many (see RoomFor).
+std::span<const Span> IntersectRows(std::span<const Rect> a, std::span<const Rect> b, std::vector<Span>& overlaps)
 {
-    overlaps.clear();
+    RoomFor(a.size() + b.size(), overlaps);
+    size_t count = 0;
     size_t ia = 0;
     size_t ib = 0;
     while (ia < a.size() && ib < b.size()) {
         const int32_t left = std::max(a[ia].left, b[ib].left);
         const int32_t right = std::min(a[ia].right, b[ib].right);
         if (left < right)
-            overlaps.push_back({left, right});
+            overlaps[count++] = {left, right};
         if (a[ia].right <= b[ib].right)
             ++ia;
         else
             ++ib;
     }
+    return std::span<const Span>(overlaps).first(count);
 }
 
 // The band a sweep stands in, as a range of one region's boxes, with its end kept rather than
@@ -214,9 +229,9 @@ private:
     size_t end_;
 };
 
-std::vector<Rect> Combine(std::span<const Rect> a, std::span<const Rect> b, Operation operation)
+BoxList Combine(std::span<const Rect> a, std::span<const Rect> b, Operation operation)
 {
-    std::vector<Rect> result;
+    BoxList result;
     BandWriter writer(result);
     std::vector<Span> row;
     BandCursor bandA(a);
@@ -235,11 +250,9 @@ std::vector<Rect> Combine(std::span<const Rect> a, std::span<const Rect> b, Oper
 
         const std::span<const Rect> rowA = inBandA ? bandA.Row() : std::span<const Rect>();
         const std::span<const Rect> rowB = inBandB ? bandB.Row() : std::span<const Rect>();
-        if (operation == Operation::Intersection)
-            IntersectRows(rowA, rowB, row);
-        else
-            MergeRows(rowA, rowB, operation, row);
-        writer.Add(pieceTop, pieceBottom, row);
+        writer.Add(pieceTop, pieceBottom,
+                   operation == Operation::Intersection ? IntersectRows(rowA, rowB, row)
+                                                        : MergeRows(rowA, rowB, operation, row));
 
         if (inBandA && bandA.Bottom() == pieceBottom)
             bandA.NextBand();
@@ -251,15 +264,18 @@ std::vector<Rect> Combine(std::span<const Rect> a, std::span<const Rect> b, Oper
 }
 
 // The spans covered by rectangles sorted by their left edge; overlapping and touching ones join.
-void JoinSortedRects(std::span<const Rect> rects, std::vector<Span>& row)
+// They are written into room for one span per rectangle (see RoomFor).
+std::span<const Span> JoinSortedRects(std::span<const Rect> rects, std::vector<Span>& row)
 {
-    row.clear();
+    RoomFor(rects.size(), row);
+    size_t count = 0;
     for (const Rect& rect : rects) {
-        if (!row.empty() && rect.left <= row.back().right)
-            row.back().right = std::max(row.back().right, rect.right);
+        if (count > 0 && rect.left <= row[count - 1].right)
+            row[count - 1].right = std::max(row[count - 1].right, rect.right);
         else
-            row.push_back({rect.left, rect.right});
+            row[count++] = {rect.left, rect.right};
     }
+    return std::span<const Span>(row).first(count);
 }
 
 // The rows from the highest top to the lowest bottom of a set of rectangles.
@@ -288,7 +304,7 @@ bool CountingPays(const RowSpan& rows, size_t rects)
 }
 
 // Orders the rectangles by their top; those with one top keep their order.
-void SortByTop(std::vector<Rect>& rects, const RowSpan& rows)
+void SortByTop(BoxList& rects, const RowSpan& rows)
 {
     if (!CountingPays(rows, rects.size())) {
         std::stable_sort(rects.begin(), rects.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
@@ -299,7 +315,7 @@ void SortByTop(std::vector<Rect>& rects, const RowSpan& rows)
         ++firstOfRow[rows.Slot(rect.top) + 1];
     for (size_t slot = 1; slot < firstOfRow.size(); ++slot)
         firstOfRow[slot] += firstOfRow[slot - 1];
-    std::vector<Rect> sorted(rects.size());
+    BoxList sorted(rects.size());
     for (const Rect& rect : rects)
         sorted[firstOfRow[rows.Slot(rect.top)]++] = rect;
     rects.swap(sorted);
@@ -498,7 +514,7 @@ Region Region::FromPolygon(std::span<const Point> points)
 
 Region Region::FromRects(std::span<const Rect> rects)
 {
-    std::vector<Rect> pending;
+    BoxList pending;
     pending.reserve(rects.size());
     RowSpan rows;
     for (const Rect& rect : rects) {
@@ -530,8 +546,7 @@ Region Region::FromRects(std::span<const Rect> rects)
             active.push_back(pending[next]);
         std::sort(active.begin() + oldCount, active.end(), byLeft);
         std::inplace_merge(active.begin(), active.begin() + oldCount, active.end(), byLeft);
-        JoinSortedRects(active, row);
-        writer.Add(top, edges[k + 1], row);
+        writer.Add(top, edges[k + 1], JoinSortedRects(active, row));
     }
     region.AssertInvariants();
     return region;
@@ -558,8 +573,8 @@ void Region::AppendBelow(const Region& other)
     std::vector<Span> row;
     for (size_t start = 0; start < other.boxes_.size();) {
         const size_t end = gfx::BandEnd(other.boxes_, start);
-        JoinSortedRects(std::span(other.boxes_).subspan(start, end - start), row);
-        writer.Add(other.boxes_[start].top, other.boxes_[start].bottom, row);
+        writer.Add(other.boxes_[start].top, other.boxes_[start].bottom,
+                   JoinSortedRects(std::span(other.boxes_).subspan(start, end - start), row));
         start = end;
     }
 }

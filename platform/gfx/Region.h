@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gfx/BoxAllocator.h"
 #include "platform/gfx/Point.h"
 #include "platform/gfx/Rect.h"
 
@@ -83,7 +84,7 @@ private:
     // Debug builds stop at the first operation that breaks the representation.
     void AssertInvariants() const;
 
-    std::vector<Rect> boxes_; // y-x banded, disjoint, see Region.cpp
+    BoxList boxes_; // y-x banded, disjoint, see Region.cpp
 };
 
 } // namespace gfx
