@@ -90,13 +90,13 @@ bool WaitFor(const std::atomic_ref<uint8_t>& flag, std::chrono::milliseconds lim
     return flag.load() != 0;
 }
 
+#ifndef _WIN32
 int MillisecondsSince(std::chrono::steady_clock::time_point start)
 {
     return static_cast<int>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
-#ifndef _WIN32
 // A named pipe as the PCM file: the library's writes block once its buffer is full, so the
 // track stays playing until Drain lets it go on. A test pauses the track before it drains, so
 // that it cannot play out before the test stops it.
