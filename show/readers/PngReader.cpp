@@ -68,7 +68,7 @@ struct TPngReader::Session {
     png_structp png = nullptr;
     png_infop info = nullptr;
     MemoryInput memory;
-    // Closed after the decoder is destroyed, which may still read from it until then.
+    // Closed when the session goes, after the decoder that reads from it.
     TPictureFile file;
     gfx::ColorRef background = 0;
     int32_t width = 0;
