@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <system_error>
-#include <utility>
 
 namespace platform {
 
@@ -43,23 +42,6 @@ DynamicLibrary DynamicLibrary::Load(const std::string& name)
     }
     return DynamicLibrary(handle);
 }
-
-DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), keepLoaded_(other.keepLoaded_)
-{
-}
-
-DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept
-{
-    if (this != &other) {
-        Unload();
-        handle_ = std::exchange(other.handle_, nullptr);
-        keepLoaded_ = other.keepLoaded_;
-    }
-    return *this;
-}
-
-DynamicLibrary::~DynamicLibrary() { Unload(); }
 
 void DynamicLibrary::Unload()
 {

@@ -1,35 +1,42 @@
 #include "platform/FileSystem.h"
 
 #include <cstdlib>
-#include <dirent.h>
-#include <memory>
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace platform {
 
 namespace {
 
-bool StatIs(std::string_view path, mode_t type)
+namespace fs = std::filesystem;
+
+bool StatusIs(std::string_view path, fs::file_type type)
 {
-    struct stat info {};
-    return ::stat(ToNativePath(path).c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type;
+    std::error_code error;
+    return fs::status(ToNativePath(path), error).type() == type;
 }
 
-std::string CurrentDirectory()
+#ifdef _WIN32
+
+// Windows hands a program the path it was started by, and has no links to programs that a
+// search should keep: a bare name is the program file itself, as the C runtime reports it.
+std::string ProgramPathOfBareName(std::string_view)
 {
-    std::string buffer(4096, '\0');
-    if (::getcwd(buffer.data(), buffer.size()) == nullptr)
-        return {};
-    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-    return buffer;
+    return _pgmptr != nullptr ? std::string(_pgmptr) : std::string();
 }
+
+#else
 
 std::string Absolute(std::string_view path)
 {
     if (!path.empty() && path.front() == '/')
         return std::string(path);
-    return CurrentDirectory() + "/" + std::string(path);
+    std::error_code error;
+    const fs::path current = fs::current_path(error);
+    return (error ? std::string() : current.string()) + "/" + std::string(path);
 }
 
 std::string SearchPath(std::string_view name)
@@ -49,12 +56,18 @@ std::string SearchPath(std::string_view name)
     return {};
 }
 
-std::string RunningExecutable()
+// A bare name is looked up in PATH as the shell did, so that a link found there stays the path;
+// failing that, the program file the kernel ran.
+std::string ProgramPathOfBareName(std::string_view name)
 {
-    std::string buffer(4096, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    return length > 0 ? buffer.substr(0, static_cast<size_t>(length)) : std::string();
+    if (std::string found = SearchPath(name); !found.empty())
+        return found;
+    std::error_code error;
+    const fs::path running = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : running.string();
 }
+
+#endif
 
 } // namespace
 
@@ -62,44 +75,38 @@ std::string ToNativePath(std::string_view path)
 {
     std::string native(path);
     for (char& c : native) {
-        if (c == '\\')
-            c = '/';
+        if (c == '\\' || c == '/')
+            c = static_cast<char>(fs::path::preferred_separator);
     }
     return native;
 }
 
-bool FileExists(std::string_view path) { return !path.empty() && StatIs(path, S_IFREG); }
+bool FileExists(std::string_view path) { return !path.empty() && StatusIs(path, fs::file_type::regular); }
 
-bool DirectoryExists(std::string_view path) { return !path.empty() && StatIs(path, S_IFDIR); }
+bool DirectoryExists(std::string_view path) { return !path.empty() && StatusIs(path, fs::file_type::directory); }
 
 std::vector<std::string> ListFileNames(std::string_view folder)
 {
     std::vector<std::string> names;
-    const std::string native = ToNativePath(folder);
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(native.c_str()), &::closedir);
-    if (!dir)
-        return names;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        // Most file systems say what an entry is; only a link, or an entry of unknown type, needs
-        // a look at what it names. That keeps a folder of 100,000 pictures quick to list.
-        const bool typeKnown = entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN;
-        const bool folder = typeKnown ? entry->d_type == DT_DIR : DirectoryExists(native + "/" + name);
-        if (!folder)
-            names.push_back(name);
+    std::error_code error;
+    fs::directory_iterator entries(ToNativePath(folder), error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        // The entry keeps the type that listing the folder told (most Linux file systems do), so
+        // only a link, or an entry of unknown type, needs a look at what it names. That keeps a
+        // folder of 100,000 pictures quick to list. (The Windows build's C++ library learns no
+        // type from a listing and looks at every entry.)
+        std::error_code typeError;
+        if (!entries->is_directory(typeError))
+            names.push_back(entries->path().filename().string());
     }
     return names;
 }
 
 std::string ProgramPathFromArgv0(std::string_view argv0)
 {
-    if (argv0.find('/') != std::string_view::npos)
+    if (fs::path(argv0).has_parent_path())
         return std::string(argv0);
-    std::string found = SearchPath(argv0);
-    if (found.empty())
-        found = RunningExecutable();
+    const std::string found = ProgramPathOfBareName(argv0);
     return found.empty() ? std::string(argv0) : found;
 }
 

@@ -6,10 +6,10 @@
 
 namespace platform {
 
-// Paths in settings files come from Windows: both "\" and "/" separate folders, and a drive
-// letter is only text. These helpers take such paths and touch the Linux file system.
+// Paths in settings files come from Windows: both "\" and "/" separate folders, and on Linux a
+// drive letter is only text. These helpers take such paths and touch the file system.
 
-// The path with every "\" turned into "/".
+// The path with every "\" and "/" turned into the system's own separator.
 [[nodiscard]] std::string ToNativePath(std::string_view path);
 
 // A regular file (or a link to one) exists at the path; a folder does not count.
@@ -22,7 +22,7 @@ namespace platform {
 
 // The path the program was started as, with symbolic links left as they are, so that a link to
 // the program inside a show's folder makes that folder the program's folder. A bare name is
-// looked up in PATH as the shell did.
+// looked up in PATH as the shell did; on Windows it is the program file itself.
 [[nodiscard]] std::string ProgramPathFromArgv0(std::string_view argv0);
 
 } // namespace platform

@@ -32,9 +32,8 @@ void EnsurePrivateFolder(const std::string& folder)
     }
 }
 
-} // namespace
-
-std::string InstanceLock::LockFolder()
+// The folder that holds the lock files: $XDG_RUNTIME_DIR, else a private folder in /tmp.
+std::string LockFolder()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/')
@@ -43,6 +42,8 @@ std::string InstanceLock::LockFolder()
     EnsurePrivateFolder(folder);
     return folder;
 }
+
+} // namespace
 
 std::optional<InstanceLock> InstanceLock::TryAcquire(const std::string& name)
 {
@@ -61,22 +62,11 @@ std::optional<InstanceLock> InstanceLock::TryAcquire(const std::string& name)
     return InstanceLock(fd);
 }
 
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept
+void InstanceLock::Release()
 {
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-InstanceLock::~InstanceLock()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
+    // Closing the only descriptor of the lock file releases its lock.
+    if (handle_ != kNoHandle)
+        ::close(static_cast<int>(std::exchange(handle_, kNoHandle)));
 }
 
 } // namespace platform

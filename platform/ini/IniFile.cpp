@@ -15,6 +15,42 @@ namespace {
 
 constexpr size_t npos = std::string::npos;
 
+// Where the C runtimes of Linux and Windows differ. Windows opens a file in binary mode only when
+// asked (it would turn "\r\n" into "\n" otherwise) and has no FIFO or terminal in its file system
+// that an open could wait for. It keeps no owner or group in a file's status, since a new file
+// takes its access rights from its folder, and no permission bit but the read-only one, which a
+// file that is saved does not have: a new file there has nothing to be given.
+#ifdef _WIN32
+constexpr int kPrivateBinary = O_BINARY | O_NOINHERIT;
+constexpr int kWithoutWaiting = 0;
+
+bool FlushToDisk(int fd) { return ::_commit(fd) == 0; }
+
+// Growing a file on Windows allocates the space it grows by.
+int ReserveSpace(int fd, off_t size) { return ::ftruncate(fd, size) == 0 ? 0 : errno; }
+
+bool GiveAwayLike(int, const struct stat&) { return true; }
+
+bool SetPermissionBits(int, mode_t) { return true; }
+#else
+constexpr int kPrivateBinary = O_CLOEXEC;
+constexpr int kWithoutWaiting = O_NONBLOCK | O_NOCTTY;
+
+bool FlushToDisk(int fd) { return ::fsync(fd) == 0; }
+
+int ReserveSpace(int fd, off_t size) { return ::posix_fallocate(fd, 0, size); }
+
+bool GiveAwayLike(int fd, const struct stat& original)
+{
+    struct stat own {};
+    if (::fstat(fd, &own) == 0 && own.st_uid == original.st_uid && own.st_gid == original.st_gid)
+        return true;
+    return ::fchown(fd, original.st_uid, original.st_gid) == 0;
+}
+
+bool SetPermissionBits(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0; }
+#endif
+
 std::string_view TrimBlanks(std::string_view text)
 {
     const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
@@ -116,26 +152,25 @@ private:
     int fd_;
 };
 
-// Writes all of `bytes` at `offset`; false with errno set when the system refuses.
-bool WriteAllAt(int fd, std::string_view bytes, off_t offset)
+// Writes all of `bytes` from the start of a file just opened; false with errno set when the
+// system refuses.
+bool WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
-        const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        const auto written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
         bytes.remove_prefix(static_cast<size_t>(written));
-        offset += written;
     }
     return true;
 }
 
-[[noreturn]] void Fail(int error, const std::string& what)
-{
-    throw std::system_error(error, std::generic_category(), what);
-}
+[[noreturn]] void Fail(std::error_code error, const std::string& what) { throw std::system_error(error, what); }
+
+[[noreturn]] void Fail(int error, const std::string& what) { Fail(std::error_code(error, std::generic_category()), what); }
 
 mode_t NewFileMode()
 {
@@ -157,8 +192,12 @@ public:
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile()
     {
-        if (created_ && !committed_)
-            ::unlink(path_.c_str());
+        if (!created_ || committed_)
+            return;
+        // Windows removes no file that is still open.
+        if (file_.IsOpen())
+            (void)file_.Close();
+        ::unlink(path_.c_str());
     }
 
     [[nodiscard]] bool Exists() const { return created_; }
@@ -166,27 +205,24 @@ public:
 
     // Gives the new file the owner and group of the one it replaces; false when the system does
     // not let this process give a file away.
-    [[nodiscard]] bool TakeOwnerOf(const struct stat& original)
-    {
-        struct stat own {};
-        if (::fstat(file_.Get(), &own) == 0 && own.st_uid == original.st_uid && own.st_gid == original.st_gid)
-            return true;
-        return ::fchown(file_.Get(), original.st_uid, original.st_gid) == 0;
-    }
+    [[nodiscard]] bool TakeOwnerOf(const struct stat& original) { return GiveAwayLike(file_.Get(), original); }
 
     void CommitAs(const std::string& target, std::string_view bytes, mode_t mode)
     {
-        if (!WriteAllAt(file_.Get(), bytes, 0))
+        if (!WriteAll(file_.Get(), bytes))
             Fail(errno, "cannot write " + path_);
         // After the owner: a change of owner clears the set-user and set-group bits.
-        if (::fchmod(file_.Get(), mode) != 0)
+        if (!SetPermissionBits(file_.Get(), mode))
             Fail(errno, "cannot set the permissions of " + path_);
-        if (::fsync(file_.Get()) != 0)
+        if (!FlushToDisk(file_.Get()))
             Fail(errno, "cannot flush " + path_);
         if (!file_.Close())
             Fail(errno, "cannot close " + path_);
-        if (::rename(path_.c_str(), target.c_str()) != 0)
-            Fail(errno, "cannot replace " + target + " with " + path_);
+        // Unlike the C runtime's rename on Windows, this one replaces an existing file there too.
+        std::error_code error;
+        std::filesystem::rename(path_, target, error);
+        if (error)
+            Fail(error, "cannot replace " + target + " with " + path_);
         committed_ = true;
     }
 
@@ -225,7 +261,7 @@ bool ReplaceWhole(const std::string& target, std::string_view bytes, const struc
 // changes, so that a full disk fails with the file as it was.
 void RewriteInPlace(const std::string& target, std::string_view bytes)
 {
-    FileHandle file(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    FileHandle file(::open(target.c_str(), O_WRONLY | kPrivateBinary));
     if (!file.IsOpen())
         Fail(errno, "cannot write " + target);
     struct stat info {};
@@ -233,13 +269,12 @@ void RewriteInPlace(const std::string& target, std::string_view bytes)
         Fail(errno, "cannot write " + target);
     const auto size = static_cast<off_t>(bytes.size());
     if (size > info.st_size) {
-        if (const int error = ::posix_fallocate(file.Get(), 0, size); error != 0) {
+        if (const int error = ReserveSpace(file.Get(), size); error != 0) {
             [[maybe_unused]] const int restored = ::ftruncate(file.Get(), info.st_size);
             Fail(error, "no room to write " + target);
         }
     }
-    if (!WriteAllAt(file.Get(), bytes, 0) || ::ftruncate(file.Get(), size) != 0 || ::fsync(file.Get()) != 0 ||
-        !file.Close())
+    if (!WriteAll(file.Get(), bytes) || ::ftruncate(file.Get(), size) != 0 || !FlushToDisk(file.Get()) || !file.Close())
         Fail(errno, "cannot write " + target);
 }
 
@@ -298,8 +333,10 @@ std::string KindOf(mode_t mode)
         return "a folder";
     case S_IFIFO:
         return "a FIFO";
+#ifdef S_IFSOCK
     case S_IFSOCK:
         return "a socket";
+#endif
     case S_IFCHR:
     case S_IFBLK:
         return "a device";
@@ -308,20 +345,30 @@ std::string KindOf(mode_t mode)
     }
 }
 
+TFileReadError NotARegularFile(const std::string& path, mode_t mode)
+{
+    return TFileReadError(path + " is " + KindOf(mode) + ", not a regular file");
+}
+
 // The content of the regular file at `path`, which may hold at most `maxBytes`; empty when
 // nothing can be opened there, as for a missing file. The file is opened without waiting, so
 // that a FIFO with no writer is found out instead of blocking, and its kind is taken from the
 // opened descriptor, not from the path, so that nothing can be swapped in between.
 std::string ReadRegularFile(const std::string& path, int64_t maxBytes)
 {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.Get() < 0)
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | kPrivateBinary | kWithoutWaiting));
+    if (file.Get() < 0) {
+        // Windows opens no folder as a file; one there is named as Linux names it below.
+        std::error_code ignored;
+        if (std::filesystem::is_directory(path, ignored))
+            throw NotARegularFile(path, S_IFDIR);
         return {};
+    }
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0)
         throw ReadFailure(path);
     if (!S_ISREG(info.st_mode))
-        throw TFileReadError(path + " is " + KindOf(info.st_mode) + ", not a regular file");
+        throw NotARegularFile(path, info.st_mode);
     if (info.st_size > maxBytes)
         throw TFileReadError(path + " is larger than " + Megabytes(maxBytes));
     // A file may still grow while it is read: one byte more than the bound tells that it did.

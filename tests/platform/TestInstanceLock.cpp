@@ -2,18 +2,24 @@
 
 #include "tests/TempFolder.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
+// On Linux the lock files go to a runtime folder of the test's own; Windows keeps its named
+// mutexes in the session, where the system ends them with their holder.
 class InstanceLockTest : public ::testing::Test {
+#ifndef _WIN32
 protected:
     void SetUp() override { ::setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1); }
     void TearDown() override { ::unsetenv("XDG_RUNTIME_DIR"); }
     TempFolder folder;
+#endif
 };
 
 } // namespace
@@ -28,6 +34,7 @@ TEST_F(InstanceLockTest, OnlyOneHolderAtATime)
     EXPECT_TRUE(platform::InstanceLock::TryAcquire("imagesaver-test").has_value());
 }
 
+#ifndef _WIN32
 TEST_F(InstanceLockTest, AKilledHolderReleasesTheLock)
 {
     int ready[2];
@@ -51,3 +58,4 @@ TEST_F(InstanceLockTest, AKilledHolderReleasesTheLock)
     ::close(ready[0]);
     ::close(ready[1]);
 }
+#endif

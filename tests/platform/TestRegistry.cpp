@@ -30,6 +30,8 @@ TEST(RegistryTest, BothStoresAnswerAlike)
     }
 }
 
+// The store in a file is Linux's; Windows has a registry of its own.
+#ifndef _WIN32
 TEST(RegistryTest, StoreLivesInTheUsersConfigurationFolder)
 {
     ::setenv("XDG_CONFIG_HOME", "/home/ann/.cfg", 1);
@@ -38,6 +40,7 @@ TEST(RegistryTest, StoreLivesInTheUsersConfigurationFolder)
     ::setenv("HOME", "/home/ann", 1);
     EXPECT_EQ(platform::IniRegistry::DefaultStorePath(), "/home/ann/.config/imagesaver/registry.ini");
 }
+#endif
 
 TEST(RegistryTest, WrittenValueIsSavedAtOnceBesideWhatTheStoreHeld)
 {

@@ -20,9 +20,11 @@ protected:
         pics = folder.Prefix() + "pics/";
         builder = folder.Prefix() + "builder";
         folder.Write("show/beside.jpg", "x");
-        folder.Write("show/Party 20:15.jpg", "x");
         folder.Write("show/15.jpg", "x");
+#ifndef _WIN32 // ":" is no character of a Windows file name.
+        folder.Write("show/Party 20:15.jpg", "x");
         folder.Write("show/1:2.jpg", "x");
+#endif
         folder.Write("builder/sample/sample.jpg", "x");
         folder.Write("builder/sample/beside.jpg", "x");
         folder.Write("pics/b.JPG", "x");
@@ -74,9 +76,11 @@ TEST_F(MediaListsTest, EntriesResolveInOrder)
         {"beside.jpg", show + "beside.jpg"},                          // relative: from the show's folder
         {"album\\", show + "album\\"},
         // ":" belongs to the name; it is no folder separator and no drive unless after a letter.
-        {"C:\\Old\\Party 20:15.jpg", show + "Party 20:15.jpg"},
         {"C:\\Old\\Dinner 20:15.jpg", ""},                       // not the unrelated 15.jpg
+#ifndef _WIN32
+        {"C:\\Old\\Party 20:15.jpg", show + "Party 20:15.jpg"},
         {"1:2.jpg", show + "1:2.jpg"},
+#endif
     };
     for (const Case& c : cases) {
         std::string path = c.entry;
@@ -116,8 +120,10 @@ TEST_F(MediaListsTest, OnlyPictureAndWebFoldersExpand)
     folder.Write("links/one.url", "[InternetShortcut]\r\nURL=http://example.org/\r\n");
     folder.Write("links/Two.URL", "[InternetShortcut]\r\nURL=http://example.org/\r\n");
     folder.Write("links/empty.url", "[InternetShortcut]\r\n");
-    // A FIFO is no shortcut: reading it would wait for a writer for ever.
+#ifndef _WIN32
+    // A FIFO is no shortcut: reading it would wait for a writer for ever. (Windows has none.)
     ASSERT_EQ(::mkfifo((folder.Path() / "links/pipe.url").c_str(), 0600), 0);
+#endif
     const std::string links = folder.Prefix() + "links/";
     Load("[Music]\n" + pics + "=1\n[Web]\n" + links + "=1\nhttp://example.com/=1\n[Video]\n" + links + "=1\n");
     EXPECT_EQ(Settings.Music, TStringList{pics});
@@ -146,7 +152,9 @@ TEST(ListFilesTest, MasksIgnoreCaseAndNamesSortAsFoldedToUpperCase)
     for (const char* name : {"b.JPG", "_intro.jpg", "a.jpg", "[x].jpg", "C.Jpg", "Zoo.jpg", "d.jpeg", "e.jpg.txt", "noext"})
         folder.Write(name, "x");
     std::filesystem::create_directories(folder.Path() / "dir.jpg");
+#ifndef _WIN32 // The C++ library of the Windows build makes no symbolic links.
     std::filesystem::create_directory_symlink("dir.jpg", folder.Path() / "linked.jpg");
+#endif
     TStringList names;
     // Folded to upper case, "[" and "_" lie after the letters.
     ListFiles(folder.Path().string(), "*.jpg", names, true);

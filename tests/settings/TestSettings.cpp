@@ -263,6 +263,8 @@ TEST_F(SettingsTest, WriteSettingsOnAnEmptyFileWritesEveryKeyInItsOrder)
               "[Set]\r\n" + firstSetKeys + laterSetKeys + "[Caption]\r\n" + captionKeys);
 }
 
+// The C++ library of the Windows build makes no symbolic links.
+#ifndef _WIN32
 TEST_F(SettingsTest, WriteSettingsThroughALinkChangesTheLinkedFile)
 {
     const std::string shared = folder.Write("shared/Show.002", "[Set]\r\nRandomImage=1\r\n");
@@ -275,6 +277,7 @@ TEST_F(SettingsTest, WriteSettingsThroughALinkChangesTheLinkedFile)
     EXPECT_NE(ReadFileBytes(shared).find("RandomImage=0\r\n"), std::string::npos) << ReadFileBytes(shared);
     EXPECT_EQ(SettingsFile.ReadString("Set", "RandomImage", ""), "0");
 }
+#endif
 
 TEST_F(SettingsTest, WriteSettingsFailsOnAReadOnlyFileWithoutDamage)
 {
@@ -302,8 +305,10 @@ TEST_F(SettingsTest, OnlyARegularFileWithinTheBoundIsRead)
         std::function<void()> make;
         const char* says; // nullptr: read as a file of defaults
     } cases[] = {
+#ifndef _WIN32 // Windows has neither FIFOs nor devices in its file system.
         {"FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "is a FIFO, not a regular file"},
         {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file); }, "is a device"},
+#endif
         {"folder", [&] { std::filesystem::create_directory(file); }, "is a folder"},
         {"sparse file over the bound", [&] { sparseFile(platform::IniFile::kMaxFileBytes + 1); }, "is larger than 64 MB"},
         {"sparse file at the bound", [&] { sparseFile(platform::IniFile::kMaxFileBytes); }, nullptr},

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <linux/capability.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <optional>
@@ -164,9 +166,11 @@ TEST(IniFileSave, ReplacesTheFileOrLeavesItAlone)
     ini.WriteString("Set", "A", "2");
     ini.Save();
     EXPECT_EQ(ReadFileBytes(path), "[Set]\r\nA=2\r\n");
+#ifndef _WIN32
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u) << "the file keeps its permissions";
+#endif
 
     ::chmod(path.c_str(), 0444);
     ini.WriteString("Set", "A", "3");
@@ -178,6 +182,10 @@ TEST(IniFileSave, ReplacesTheFileOrLeavesItAlone)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1)
         << "no temporary file is left behind";
 }
+
+// Links, permission bits, owners and root's powers are Linux's: the C++ library of the Windows
+// build makes no symbolic links, and Windows keeps access rights elsewhere.
+#ifndef _WIN32
 
 TEST(IniFileSave, WritesThroughLinksToTheFileTheyNameAndKeepsThem)
 {
@@ -349,6 +357,8 @@ TEST(IniFileSave, ALinkLoopIsAFailure)
     EXPECT_THROW(ini.Save(), std::system_error);
     EXPECT_TRUE(std::filesystem::is_symlink(loop));
 }
+
+#endif
 
 TEST(IniFileLoad, MissingFileReadsAsEmpty)
 {
