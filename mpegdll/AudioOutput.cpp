@@ -10,9 +10,14 @@ namespace mpegdll {
 
 namespace {
 
+#ifdef _WIN32
+// The system's wave output, built into the Windows library.
+constexpr const char* kSoundDrivers = "win32";
+#else
 // The desktop's sound server, else the sound card. Never libout123's default list: it ends in a
 // module that spins on the processor when no sound server runs.
 constexpr const char* kSoundDrivers = "pulse,alsa";
+#endif
 // The built-in writer of headerless samples.
 constexpr const char* kPcmFileDriver = "raw";
 

@@ -63,17 +63,26 @@ MpegDecoder::~MpegDecoder()
         close(fd_);
 }
 
-// Opened without waiting and checked before anything is read: a pipe would block the caller
-// until someone writes to it, and a device may never end.
+// Checked before anything is read: a pipe would block the caller until someone writes to it,
+// and a device may never end. On Linux even the open of a pipe waits for a writer unless it is
+// told not to; Windows opens a pipe or a device at once. The file is read in binary there.
 void MpegDecoder::OpenFile(const std::string& fileName)
 {
+#ifdef _WIN32
+    fd_ = _open(fileName.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+#else
     fd_ = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+#endif
     if (fd_ < 0)
         throw Failure(MPEGDLL_INPUT_ERROR, "cannot open the file");
     struct stat status {};
     if (fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode))
         throw Failure(MPEGDLL_INPUT_ERROR, "not a regular file");
-    if (fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0 || mpg123_open_fd(handle_.get(), fd_) != MPG123_OK)
+#ifndef _WIN32
+    if (fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0)
+        throw Failure(MPEGDLL_INPUT_ERROR, "cannot open the file");
+#endif
+    if (mpg123_open_fd(handle_.get(), fd_) != MPG123_OK)
         throw Failure(MPEGDLL_INPUT_ERROR, "cannot open the file");
     ReadFormat();
     LearnLength();

@@ -10,10 +10,13 @@
 #include <mutex>
 #include <pthread.h>
 #include <span>
+#include <vector>
+
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace mpegdll {
 
@@ -32,31 +35,71 @@ constexpr std::chrono::milliseconds kSoundLead{100};
 // the show.
 constexpr std::chrono::milliseconds kStopWait{100};
 
-// Linux gives each thread its own nice value, 19 the weakest claim on the processor and -20 the
-// strongest. A Windows level between the named ones counts as the named one below it.
-int NiceValueFor(int32_t windowsLevel)
+// The Windows thread priority levels that have a name: idle, lowest, below normal, normal, above
+// normal, highest, time critical. A level between two of them counts as the one below it.
+int32_t NamedLevel(int32_t windowsLevel)
 {
     if (windowsLevel <= -15)
-        return 19;
+        return -15;
     if (windowsLevel <= -2)
-        return 10;
-    if (windowsLevel == -1)
-        return 5;
-    if (windowsLevel == 0)
-        return 0;
-    if (windowsLevel == 1)
-        return -5;
+        return -2;
     if (windowsLevel < 15)
+        return std::min(windowsLevel, 2);
+    return 15;
+}
+
+#ifdef _WIN32
+// The threads library gives a Windows thread the named level as it stands.
+using ThreadId = pthread_t;
+
+ThreadId CurrentThreadId()
+{
+    return pthread_self();
+}
+
+// Best effort: the system may refuse a level, and music at normal priority still plays.
+void ApplyPriority(ThreadId thread, int32_t windowsLevel)
+{
+    const sched_param level{.sched_priority = NamedLevel(windowsLevel)};
+    (void)pthread_setschedparam(thread, SCHED_OTHER, &level);
+}
+#else
+// Linux gives each thread its own nice value, 19 the weakest claim on the processor and -20 the
+// strongest; it is set through the thread's kernel id.
+using ThreadId = pid_t;
+
+ThreadId CurrentThreadId()
+{
+    return gettid();
+}
+
+int NiceValueFor(int32_t windowsLevel)
+{
+    switch (NamedLevel(windowsLevel)) {
+    case -15:
+        return 19;
+    case -2:
+        return 10;
+    case -1:
+        return 5;
+    case 0:
+        return 0;
+    case 1:
+        return -5;
+    case 2:
         return -10;
-    return -20;
+    default:
+        return -20;
+    }
 }
 
 // Best effort: raising a thread above normal needs a privilege the caller seldom has, and
 // music at normal priority still plays.
-void ApplyNiceValue(pid_t thread, int niceValue)
+void ApplyPriority(ThreadId thread, int32_t windowsLevel)
 {
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(thread), niceValue);
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(thread), NiceValueFor(windowsLevel));
 }
+#endif
 
 [[noreturn]] void ThrowIncorrectMode()
 {
@@ -76,8 +119,8 @@ struct MpegPlayer::Control {
     // The highest number of a playing thread that has done with the device.
     uint64_t finishedRun = 0;
     bool discardRequested = false;
-    std::atomic<int> niceValue = 0;
-    std::atomic<pid_t> playingThreadId = 0;
+    std::atomic<int32_t> priority = 0; // a Windows level
+    std::atomic<ThreadId> playingThreadId = 0;
 };
 
 // One run of the playing thread: plays until the end, a failure or a stop. It decodes only under
@@ -96,9 +139,9 @@ public:
     // byte. After a stop it drops what the device still holds rather than let it play out.
     void Run()
     {
-        const pid_t self = gettid();
+        const ThreadId self = CurrentThreadId();
         control_->playingThreadId = self;
-        ApplyNiceValue(self, control_->niceValue);
+        ApplyPriority(self, control_->priority);
         bool stopped = false;
         try {
             stopped = !PlayChunks() || !WaitUntilHeard();
@@ -108,7 +151,7 @@ public:
         if (stopped)
             output_->Discard();
         output_.reset();
-        pid_t expected = self;
+        ThreadId expected = self;
         control_->playingThreadId.compare_exchange_strong(expected, 0);
         {
             const std::lock_guard lock(control_->mutex);
@@ -283,9 +326,9 @@ void MpegPlayer::SetOutput(int32_t device, const char* fileName)
 
 void MpegPlayer::SetPriority(int32_t windowsLevel)
 {
-    control_->niceValue = NiceValueFor(windowsLevel);
-    if (const pid_t thread = control_->playingThreadId; thread != 0)
-        ApplyNiceValue(thread, control_->niceValue);
+    control_->priority = windowsLevel;
+    if (const ThreadId thread = control_->playingThreadId; thread != 0)
+        ApplyPriority(thread, windowsLevel);
 }
 
 void MpegPlayer::Play(int32_t startMs, int32_t endMs, uint8_t* ended)

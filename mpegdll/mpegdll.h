@@ -1,7 +1,8 @@
 #pragma once
 
-// The interface of mpegdll.so, the MPEG audio decoder library that the MPEG player loads at run
-// time and drives by these nineteen names. It plays one track at a time on a thread of its own.
+// The interface of mpegdll.so (mpegdll.dll on Windows), the MPEG audio decoder library that the
+// MPEG player loads at run time and drives by these nineteen names. It plays one track at a time
+// on a thread of its own.
 //
 // Units: positions, lengths and the start and end positions of Play are in milliseconds; an
 // end position of 0 stands for the end of the track.
@@ -15,7 +16,12 @@
 extern "C" {
 #endif
 
+// The Windows library exports the names that mpegdll.def lists.
+#ifdef _WIN32
+#define MPEGDLL_EXPORT
+#else
 #define MPEGDLL_EXPORT __attribute__((visibility("default")))
+#endif
 
 // The codes of LastError.
 enum {
@@ -73,7 +79,8 @@ MPEGDLL_EXPORT void deinit(void);
 // Opens a track: the file `fileName` when `fromStream` is 0 (the callbacks and user data are then
 // ignored and may be null), else the stream that the callbacks read. A track still open is closed
 // first. Only a regular file opens: a pipe, a device or a folder fails with MPEGDLL_INPUT_ERROR
-// at once, as does a stream without all six callbacks. A track that does not record its length
+// at once, as does a stream without all six callbacks. On Windows the name is in the system's
+// code page, as the C library's narrow file names are. A track that does not record its length
 // is read through once here when its input can seek, so that lengths and seeks are exact.
 MPEGDLL_EXPORT void Open(const char* fileName, int32_t fromStream, MpegOpenStreamCallback openStream,
     MpegCloseStreamCallback closeStream, MpegRestartStreamCallback restartStream,

@@ -5,7 +5,9 @@
 #include "show/Fitting.h"
 #include "show/PictureComposer.h"
 #include "show/readers/GifReader.h"
+#ifdef IMAGESAVER_HEIF_READER
 #include "show/readers/HeifReader.h"
+#endif
 #include "show/readers/JpegReader.h"
 #include "show/readers/PngReader.h"
 #include "show/readers/TiffReader.h"
@@ -28,11 +30,14 @@ bool IsGifExtension(std::string_view extension) { return extension == ".GIF"; }
 
 bool IsTiffExtension(std::string_view extension) { return extension == ".TIF" || extension == ".TIFF"; }
 
-// HEIC photos and AVIF pictures share one container and one reader.
+#ifdef IMAGESAVER_HEIF_READER
+// HEIC photos and AVIF pictures share one container and one reader. A build without that reader
+// hands them to the generic loader, as it does any format it has no reader for.
 bool IsHeifExtension(std::string_view extension)
 {
     return extension == ".HEIC" || extension == ".HEIF" || extension == ".AVIF";
 }
+#endif
 
 // The size a picture of the given size is decoded at, smaller than its own; nullopt for its own.
 // Null: always its own.
@@ -133,11 +138,13 @@ gfx::Bitmap ReadPictureAt(const TShowServices& services, const platform::Picture
         return ReadRowsShrinking(TTiffReader(source, background, limits), decodeSize, limits);
     if (extension == ".WEBP")
         return ReadWebpShrinking(TWebpReader(source, background, limits), decodeSize);
+#ifdef IMAGESAVER_HEIF_READER
     if (IsHeifExtension(extension)) {
         const TTransformations turning =
             rotation == TExifRotation::apply ? TTransformations::apply : TTransformations::ignore;
         return ReadRowsShrinking(THeifReader(source, background, limits, turning), decodeSize, limits);
     }
+#endif
     return ReadWithGenericLoader(services, source, name, extension, background, limits);
 }
 

@@ -1,5 +1,7 @@
 #include "show/readers/GifReader.h"
 
+#include "show/readers/PictureFile.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -55,9 +57,9 @@ public:
             return;
         }
         const auto& path = std::get<std::filesystem::path>(source);
-        file_.reset(std::fopen(path.c_str(), "rb"));
+        file_ = OpenPictureFile(path);
         struct stat status {};
-        if (!file_ || ::fstat(::fileno(file_.get()), &status) != 0)
+        if (::fstat(::fileno(file_.get()), &status) != 0)
             throw TPictureError("cannot open " + path.string());
         size_ = status.st_size;
     }
@@ -81,10 +83,7 @@ private:
         return static_cast<int>(count);
     }
 
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    std::unique_ptr<std::FILE, FileCloser> file_;
+    TPictureFile file_;
     std::span<const uint8_t> bytes_;
     size_t position_ = 0;
     int64_t size_ = 0;

@@ -290,9 +290,7 @@ TJpegReader::TJpegReader(const platform::PictureSource& source, const platform::
         return;
     }
     const auto& path = std::get<std::filesystem::path>(source);
-    file_.reset(std::fopen(path.c_str(), "rb"));
-    if (!file_)
-        throw TPictureError("cannot open " + path.string());
+    file_ = OpenPictureFile(path);
     session_->Open([&] { jpeg_stdio_src(&session_->info, file_.get()); });
 }
 

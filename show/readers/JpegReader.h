@@ -3,6 +3,7 @@
 #include "platform/PictureLoader.h"
 #include "platform/gfx/Bitmap.h"
 #include "show/readers/Orientation.h"
+#include "show/readers/PictureFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -57,12 +58,8 @@ public:
 private:
     struct Session;
 
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
     // The file must outlive the decoder session that reads from it, so it is declared first.
-    std::unique_ptr<std::FILE, FileCloser> file_;
+    TPictureFile file_;
     std::unique_ptr<Session> session_;
 };
 

@@ -1,5 +1,7 @@
 #include "show/readers/PngReader.h"
 
+#include "show/readers/PictureFile.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -66,7 +68,8 @@ struct TPngReader::Session {
     png_structp png = nullptr;
     png_infop info = nullptr;
     MemoryInput memory;
-    std::FILE* file = nullptr;
+    // Closed when the session goes, after the decoder that reads from it.
+    TPictureFile file;
     gfx::ColorRef background = 0;
     int32_t width = 0;
     int32_t height = 0;
@@ -89,8 +92,6 @@ struct TPngReader::Session {
     ~Session()
     {
         png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-        if (file != nullptr)
-            std::fclose(file);
     }
 
     Session(const Session&) = delete;
@@ -112,10 +113,8 @@ struct TPngReader::Session {
             png_set_read_fn(png, &memory, ReadFromMemory);
         } else {
             const auto& path = std::get<std::filesystem::path>(source);
-            file = std::fopen(path.c_str(), "rb");
-            if (file == nullptr)
-                throw TPictureError("cannot open " + path.string());
-            png_init_io(png, file);
+            file = OpenPictureFile(path);
+            png_init_io(png, file.get());
         }
         // libpng refuses larger headers itself, before it allocates anything for them.
         png_set_user_limits(png, static_cast<png_uint_32>(limits.maxSide), static_cast<png_uint_32>(limits.maxSide));

@@ -97,6 +97,17 @@ int MapMemory(thandle_t handle, void** base, toff_t* size)
 
 void UnmapMemory(thandle_t, void*, toff_t) {}
 
+// Windows spells file names in wide characters, and libtiff built there takes them so: a name
+// narrowed to the system's code page could lose letters.
+TIFF* OpenFile(const std::filesystem::path& path, TIFFOpenOptions* options)
+{
+#ifdef _WIN32
+    return TIFFOpenWExt(path.c_str(), "r", options);
+#else
+    return TIFFOpenExt(path.c_str(), "r", options);
+#endif
+}
+
 } // namespace
 
 struct TTiffReader::Session {
@@ -150,7 +161,7 @@ struct TTiffReader::Session {
             tiff = TIFFClientOpenExt("memory", "r", &memory, ReadMemory, WriteMemory, SeekMemory, CloseMemory,
                                      MemorySize, MapMemory, UnmapMemory, options.get());
         } else {
-            tiff = TIFFOpenExt(std::get<std::filesystem::path>(source).c_str(), "r", options.get());
+            tiff = OpenFile(std::get<std::filesystem::path>(source), options.get());
         }
         if (tiff == nullptr)
             Fail("cannot open");

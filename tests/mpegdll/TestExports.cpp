@@ -1,10 +1,14 @@
 // The library as the music player meets it: loaded at run time, driven through its nineteen
 // exports. Most tracks play into a PCM file, which is written as fast as the decoder goes; the
 // tests that need a track to stay playing write into a pipe that nobody reads until they say so.
+//
+// On Windows the tests that need what only Linux offers here are left out: a named pipe (made
+// there only through the Win32 headers, which the core's tests do not include), the process's
+// threads listed by name (/proc), fork, and a sound device (Wine has none on this machine).
 
 #include "mpegdll/MpegDllExports.h"
 
-#include "tests/NullSound.h"
+#include "platform/DynamicLibrary.h"
 #include "tests/TempFolder.h"
 #include "tests/TestData.h"
 #include "tests/mpegdll/MusicFixture.h"
@@ -14,8 +18,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <future>
 #include <iostream>
@@ -23,12 +25,18 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include "tests/NullSound.h"
+
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
+#endif
 
 // The sound drivers that libout123 loads as modules leave memory behind when they find no sound
 // and are unloaded again. tests/leak-suppressions.txt names it by out123_open, which only the
@@ -42,20 +50,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Loaded once, by the loader the music player uses, and kept for the rest of the process.
 const TMpegDllExports& Library()
 {
     static const TMpegDllExports dll = [] {
-        void* library = dlopen(MPEGDLL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
-            throw std::runtime_error(dlerror());
+        platform::DynamicLibrary library = platform::DynamicLibrary::Load(MPEGDLL_LIBRARY);
+        library.KeepLoaded();
         TMpegDllExports bound{};
-        if (!BindMpegDllExports([&](const char* name) { return dlsym(library, name); }, bound))
+        if (!BindMpegDllExports([&](const char* name) { return library.Symbol(name); }, bound))
             throw std::runtime_error("the library lacks one of its exports");
         return bound;
     }();
     return dll;
 }
 
+#ifndef _WIN32
 size_t ThreadCount()
 {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
@@ -71,6 +80,7 @@ size_t PlayingThreads()
     }
     return names.count("mpegdll-play");
 }
+#endif
 
 bool WaitFor(const std::atomic_ref<uint8_t>& flag, std::chrono::milliseconds limit = 5s)
 {
@@ -80,6 +90,7 @@ bool WaitFor(const std::atomic_ref<uint8_t>& flag, std::chrono::milliseconds lim
     return flag.load() != 0;
 }
 
+#ifndef _WIN32
 int MillisecondsSince(std::chrono::steady_clock::time_point start)
 {
     return static_cast<int>(
@@ -125,6 +136,7 @@ private:
     int fd_ = -1;
     std::thread reader_;
 };
+#endif
 
 class MpegDllExportsTest : public testing::Test {
 protected:
@@ -158,7 +170,7 @@ protected:
 
     const TMpegDllExports& dll_ = Library();
     TempFolder folder_;
-    const std::string tone_ = TestDataFile("music/tone-2s.mp3");
+    const std::string tone_ = TestDataFile("music/tone-2s.mp3").string();
     uint8_t ended_ = 0;
     std::atomic_ref<uint8_t> endedFlag_{ended_};
 };
@@ -210,7 +222,7 @@ TEST_F(MpegDllExportsTest, RestartPlaysTheTrackAgain)
 
 TEST_F(MpegDllExportsTest, ATruncatedTrackPlaysWhatItHasAndEnds)
 {
-    const int64_t frames = PlayToEnd(TestDataFile("music/truncated.mp3"));
+    const int64_t frames = PlayToEnd(TestDataFile("music/truncated.mp3").string());
     EXPECT_GT(frames, kToneFrames / 4);
     EXPECT_LT(frames, kToneFrames / 2);
     EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_STOPPED);
@@ -219,7 +231,7 @@ TEST_F(MpegDllExportsTest, ATruncatedTrackPlaysWhatItHasAndEnds)
 TEST_F(MpegDllExportsTest, UnreadableInputIsAnInputError)
 {
     for (const std::string name : {"music/missing.mp3", "music/corrupt.mp3", "music"}) {
-        OpenFile(TestDataFile(name));
+        OpenFile(TestDataFile(name).string());
         EXPECT_EQ(dll_.LastError(), MPEGDLL_INPUT_ERROR) << name;
         EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_CLOSED) << name;
         EXPECT_NE(dll_.Play(0, 0, &ended_), 0) << name;
@@ -233,16 +245,24 @@ TEST_F(MpegDllExportsTest, UnreadableInputIsAnInputError)
 // refused at once. Should Open wait on the pipe all the same, the test writes into it to free it.
 TEST_F(MpegDllExportsTest, OnlyARegularFileOpens)
 {
+#ifdef _WIN32
+    // A device by its reserved name; a pipe is made there only through the Win32 headers.
+    const std::vector<std::string> names = {"NUL"};
+    const auto freePipe = [] {};
+#else
     const std::filesystem::path pipe = folder_.Path() / "music.fifo";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    for (const std::string& name : {pipe.string(), std::string("/dev/zero")}) {
+    const std::vector<std::string> names = {pipe.string(), "/dev/zero"};
+    const auto freePipe = [&] { close(open(pipe.c_str(), O_WRONLY | O_NONBLOCK)); };
+#endif
+    for (const std::string& name : names) {
         auto opening = std::async(std::launch::async, [&] {
             OpenFile(name);
             return dll_.LastError();
         });
         if (opening.wait_for(2s) != std::future_status::ready) {
             ADD_FAILURE() << name << ": Open waits";
-            close(open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+            freePipe();
         }
         EXPECT_EQ(opening.get(), MPEGDLL_INPUT_ERROR) << name;
         EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_CLOSED) << name;
@@ -278,7 +298,9 @@ TEST_F(MpegDllExportsTest, TheSoundDeviceFailsCleanlyWhereThereIsNoSound)
     } else {
         EXPECT_EQ(dll_.LastError(), MPEGDLL_OUTPUT_ERROR);
     }
+#ifndef _WIN32
     EXPECT_EQ(PlayingThreads(), 0u);
+#endif
 }
 
 TEST_F(MpegDllExportsTest, RequestsInTheWrongModeAreRefused)
@@ -319,6 +341,7 @@ TEST_F(MpegDllExportsTest, RequestsInTheWrongModeAreRefused)
     EXPECT_EQ(dll_.LastError(), MPEGDLL_OK);
 }
 
+#ifndef _WIN32
 TEST_F(MpegDllExportsTest, PausesResumesAndStopsAPlayingTrackAndItsThread)
 {
     const size_t threadsBefore = ThreadCount();
@@ -366,6 +389,7 @@ TEST_F(MpegDllExportsTest, DeinitStopsATrackThatPlays)
     EXPECT_EQ(PlayingThreads(), 0u);
     EXPECT_EQ(dll_.GetPlayerMode(), MPEGDLL_MODE_CLOSED);
 }
+#endif
 
 // A stream over the tone in memory that records which of its callbacks the library called.
 class RecordingStream {
@@ -483,6 +507,7 @@ TEST_F(MpegDllExportsTest, PlaysAStreamThroughItsCallbacks)
     }
 }
 
+#ifndef _WIN32
 // A child process leaves while a slow stream plays: the library stops its thread on the way out.
 TEST_F(MpegDllExportsTest, TheProcessEndsCleanlyWhileATrackPlays)
 {
@@ -638,6 +663,7 @@ TEST_F(MpegDllExportsTest, PlaysInRealTimeOnASinkThatTakesSamplesAtOnce)
     std::cout << "played out after " << playedOutMs << " ms (the track " << kTrackMs << " ms, paused " << kPauseMs
               << " ms); stopped in " << stopMs << " ms\n";
 }
+#endif
 
 TEST_F(MpegDllExportsTest, AStreamWithoutAudioIsClosedAgain)
 {

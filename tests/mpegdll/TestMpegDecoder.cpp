@@ -109,7 +109,7 @@ TEST_F(MpegDecoderTest, RefusesWhatHoldsNoMpegAudio)
         EXPECT_EQ(FailureCode([&] { decoder.OpenInput(input); }), MPEGDLL_INPUT_ERROR) << bytes->size() << " bytes";
     }
     MpegDecoder decoder;
-    EXPECT_EQ(FailureCode([&] { decoder.OpenFile(TestDataFile("music/missing.mp3")); }), MPEGDLL_INPUT_ERROR);
+    EXPECT_EQ(FailureCode([&] { decoder.OpenFile(TestDataFile("music/missing.mp3").string()); }), MPEGDLL_INPUT_ERROR);
 }
 
 TEST_F(MpegDecoderTest, ATruncatedTrackEndsWhereItsDataEnds)
@@ -125,7 +125,9 @@ TEST_F(MpegDecoderTest, ATruncatedTrackEndsWhereItsDataEnds)
 }
 
 // Without a record of its length, the track is read through once for it, a file or a stream
-// that can seek alike; then a seek lands where it was asked to.
+// that can seek alike; then a seek lands where it was asked to. The track is made with sox and
+// lame, which the Windows build has not.
+#ifndef _WIN32
 TEST_F(MpegDecoderTest, AVbrTrackWithoutARecordOfItsLengthHasItsTrueLength)
 {
     TempFolder folder;
@@ -149,5 +151,6 @@ TEST_F(MpegDecoderTest, AVbrTrackWithoutARecordOfItsLengthHasItsTrueLength)
         EXPECT_NEAR(DecodeToEnd(*decoder), decoded - 4 * kToneRate, kFramesTolerance);
     }
 }
+#endif
 
 } // namespace

@@ -1,6 +1,9 @@
 // The readers that hand out their picture row by row (PNG, TIFF, HEIC and AVIF) and the WebP reader that
 // shrinks while decoding: refusals before any pixel is decoded, and the rows reaching the result.
+// A build without the HEIF reader (the Windows one) leaves out the HEIC and AVIF cases.
+#ifdef IMAGESAVER_HEIF_READER
 #include "show/readers/HeifReader.h"
+#endif
 #include "show/readers/PngReader.h"
 #include "show/readers/TiffReader.h"
 #include "show/readers/WebpReader.h"
@@ -9,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -30,8 +36,12 @@ gfx::Bitmap ReadWhole(const platform::PictureSource& source, std::string_view fo
         TTiffReader reader(source, kBackground, limits);
         return ReadRows(reader, limits);
     }
+#ifdef IMAGESAVER_HEIF_READER
     THeifReader reader(source, kBackground, limits);
     return ReadRows(reader, limits);
+#else
+    throw std::invalid_argument("no reader for " + std::string(format));
+#endif
 }
 
 gfx::Bitmap ReadWhole(const std::filesystem::path& file) { return ReadWhole(file, file.extension().string()); }
@@ -40,15 +50,21 @@ gfx::Bitmap ReadWhole(const std::filesystem::path& file) { return ReadWhole(file
 
 TEST(RowReaders, MalformedAndOversizedFilesAreRefused)
 {
-    for (const char* name : {"truncated.png", "corrupt.png", "huge.png", "giant-within-limits.png", "truncated.webp",
-                             "corrupt.webp", "huge.webp", "truncated.heic", "corrupt.heic", "huge.heic",
-                             "truncated.avif", "corrupt.avif", "huge.avif", "truncated.tif", "corrupt.tif",
-                             "huge.tif", "huge-canvas.heic"}) {
+    std::vector<std::string> names = {"truncated.png", "corrupt.png",  "huge.png",      "giant-within-limits.png",
+                                      "truncated.webp", "corrupt.webp", "huge.webp",     "truncated.tif",
+                                      "corrupt.tif",    "huge.tif"};
+    std::vector<std::string> formats = {".png", ".tif", ".webp"};
+#ifdef IMAGESAVER_HEIF_READER
+    names.insert(names.end(), {"truncated.heic", "corrupt.heic", "huge.heic", "truncated.avif", "corrupt.avif",
+                               "huge.avif", "huge-canvas.heic"});
+    formats.push_back(".heic");
+#endif
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        EXPECT_THROW((void)ReadWhole(TestDataFile(std::string("malformed/") + name)), platform::TPictureError);
+        EXPECT_THROW((void)ReadWhole(TestDataFile("malformed/" + name)), platform::TPictureError);
     }
     const std::vector<uint8_t> text = ReadBytes(TestDataFile("malformed/not-a-picture.jpg"));
-    for (const char* format : {".png", ".tif", ".webp", ".heic"})
+    for (const std::string& format : formats)
         EXPECT_THROW((void)ReadWhole(std::span<const uint8_t>(text), format), platform::TPictureError) << format;
 }
 
@@ -66,8 +82,10 @@ TEST(RowReaders, MemoryIsCheckedBeforeTheFirstRow)
     EXPECT_GT(interlaced.BufferBytes(), 3 * 9 * 4);
     EXPECT_THROW((void)ReadRows(interlaced, 1, 3, tight), platform::TPictureError);
 
+#ifdef IMAGESAVER_HEIF_READER
     // The video decoders give the whole picture at once.
     EXPECT_GE(THeifReader(TestDataFile("pictures/blocks.heic"), kBackground).BufferBytes(), 64 * 32 * 3);
+#endif
 }
 
 TEST(RowReaders, AShrunkPictureIsTheAverageOfItsRows)
@@ -86,8 +104,11 @@ TEST(RowReaders, AShrunkPictureIsTheAverageOfItsRows)
 
 TEST(RowReaders, FilesAndTheirBytesInMemoryReadAlike)
 {
-    for (const char* name : {"pictures/rgba.png", "pictures/rgba.webp", "pictures/blocks.heic", "pictures/blocks.avif",
-                             "pictures/tiles.tif"}) {
+    std::vector<std::string> names = {"pictures/rgba.png", "pictures/rgba.webp", "pictures/tiles.tif"};
+#ifdef IMAGESAVER_HEIF_READER
+    names.insert(names.end(), {"pictures/blocks.heic", "pictures/blocks.avif"});
+#endif
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::filesystem::path file = TestDataFile(name);
         const std::vector<uint8_t> bytes = ReadBytes(file);
