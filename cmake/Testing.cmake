@@ -18,6 +18,14 @@ endif()
 math(EXPR imagesaver_test_timeout "300 * ${IMAGESAVER_TEST_TIME_FACTOR}")
 list(APPEND imagesaver_test_properties TIMEOUT ${imagesaver_test_timeout})
 
+# Listing a test program's cases runs it once while building. A Windows program runs under Wine,
+# whose first start in a prefix takes half a minute on a quiet machine and more on a loaded one.
+if(CMAKE_CROSSCOMPILING)
+  set(imagesaver_discovery_timeout 300)
+else()
+  set(imagesaver_discovery_timeout 60)
+endif()
+
 # imagesaver_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # One GoogleTest program per unit; its cases are registered with CTest one by one.
 function(imagesaver_add_test name)
@@ -27,5 +35,5 @@ function(imagesaver_add_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     PROPERTIES ${imagesaver_test_properties}
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT ${imagesaver_discovery_timeout})
 endfunction()
