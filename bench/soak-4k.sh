@@ -18,8 +18,8 @@ cd "$(dirname "$0")/.."
 build=${1:-build/dev}
 minutes=${2:-120}
 interval=${SOAK_INTERVAL:-5}
-program="$build/startup/imagesaver"
-library="$build/startup/mpegdll.so"
+program="$build/bin/imagesaver"
+library="$build/bin/mpegdll.so"
 for needed in "$program" "$library"; do
   [[ -f "$needed" ]] || { echo "soak-4k: $needed is missing; build the imagesaver target first" >&2; exit 2; }
 done
