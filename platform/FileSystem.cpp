@@ -2,6 +2,7 @@
 
 #include "platform/TextEncoding.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -75,9 +76,18 @@ std::string ProgramPathOfBareName(std::string_view name)
 
 #ifdef _WIN32
 
+// Each part between separators is read on its own: a folder named in a settings file written in
+// the code page may hold files whose names a listing gave back in UTF-8.
 fs::path ToFileSystemPath(std::string_view name)
 {
-    const std::string utf8 = ToDisplayText(name);
+    std::string utf8;
+    for (size_t start = 0; start <= name.size();) {
+        const size_t end = std::min(name.find_first_of("\\/", start), name.size());
+        utf8 += ToDisplayText(name.substr(start, end - start));
+        if (end < name.size())
+            utf8 += name[end];
+        start = end + 1;
+    }
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 

@@ -11,9 +11,9 @@ namespace platform {
 // drive letter is only text. These helpers take such paths and touch the file system.
 
 // File names are held as bytes in std::string, and become paths only through these two. Linux
-// takes the bytes as they are. Windows spells names in UTF-16: a name is read as shown text is
-// read, as UTF-8 when it is valid UTF-8 and otherwise in Windows-1252, the code page the settings
-// files were written in; a path comes back in UTF-8.
+// takes the bytes as they are. Windows spells names in UTF-16: each folder and file name in a path
+// is read as shown text is read, as UTF-8 when it is valid UTF-8 and otherwise in Windows-1252,
+// the code page the settings files were written in; a path comes back in UTF-8.
 [[nodiscard]] std::filesystem::path ToFileSystemPath(std::string_view name);
 [[nodiscard]] std::string FromFileSystemPath(const std::filesystem::path& path);
 

@@ -29,12 +29,24 @@ TEST(FileNamesTest, ANameBeyondAsciiIsMadeFoundAndListedByTheSameBytes)
 
 #ifdef _WIN32
 // Settings files written on Windows keep names in its code page: a name that is no UTF-8 is read
-// in Windows-1252, whose 0x80 is the euro sign, and comes back in UTF-8.
+// in Windows-1252, whose 0x80 is the euro sign, and comes back in UTF-8. A folder so named may
+// hold a file whose name a listing gave in UTF-8: each part is read on its own.
 TEST(FileNamesTest, ANameInTheWindowsCodePageIsReadInIt)
 {
-    const std::filesystem::path path = platform::ToFileSystemPath("\xC9t\xE9 \x80.jpg");
-    EXPECT_EQ(path.native(), L"\u00C9t\u00E9 \u20AC.jpg");
-    EXPECT_EQ(platform::FromFileSystemPath(path), "\xC3\x89t\xC3\xA9 \xE2\x82\xAC.jpg");
+    const struct {
+        const char* name;
+        const wchar_t* path;
+    } cases[] = {
+        {"\xC9t\xE9 \x80.jpg", L"\u00C9t\u00E9 \u20AC.jpg"},
+        {"C:\\\xC9t\xE9/caf\xC3\xA9\\\x80.jpg", L"C:\\\u00C9t\u00E9/caf\u00E9\\\u20AC.jpg"},
+        {"", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::ToFileSystemPath(c.name).native(), c.path);
+    }
+    EXPECT_EQ(platform::FromFileSystemPath(platform::ToFileSystemPath("\xC9t\xE9 \x80.jpg")),
+              "\xC3\x89t\xC3\xA9 \xE2\x82\xAC.jpg");
 }
 #endif
 
