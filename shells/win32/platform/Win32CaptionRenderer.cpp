@@ -1,5 +1,6 @@
 #include "shells/win32/platform/Win32CaptionRenderer.h"
 
+#include "platform/TextEncoding.h"
 #include "platform/gfx/MulDiv.h"
 #include "platform/gfx/Rect.h"
 
@@ -30,18 +31,31 @@ int32_t ScreenDotsPerInch()
     throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), what);
 }
 
-// UTF-8 as the wide text GDI draws, on one line: line breaks are shown as spaces. Bytes that are
-// no UTF-8 show as the replacement character.
-std::wstring OneLine(std::string_view text)
+std::wstring Widened(std::string_view text, UINT codePage)
 {
     if (text.empty())
         return {};
     const int inputLength = static_cast<int>(text.size());
-    const int lineLength = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), inputLength, nullptr, 0);
-    std::wstring line(static_cast<size_t>(lineLength), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), inputLength, line.data(), lineLength);
+    const int wideLength = ::MultiByteToWideChar(codePage, 0, text.data(), inputLength, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(wideLength), L'\0');
+    ::MultiByteToWideChar(codePage, 0, text.data(), inputLength, wide.data(), wideLength);
+    return wide;
+}
+
+// UTF-8 as the wide text GDI draws, on one line: line breaks are shown as spaces. Bytes that are
+// no UTF-8 show as the replacement character.
+std::wstring OneLine(std::string_view text)
+{
+    std::wstring line = Widened(text, CP_UTF8);
     std::replace_if(line.begin(), line.end(), [](wchar_t c) { return c == L'\n' || c == L'\r'; }, L' ');
     return line;
+}
+
+// The face comes from the settings file, in the Windows code page the building tool wrote it in,
+// unless it already is UTF-8 (as the tools and tests give it).
+std::wstring FaceName(const std::string& face)
+{
+    return Widened(face, IsValidUtf8(face) ? CP_UTF8 : CP_ACP).substr(0, LF_FACESIZE - 1);
 }
 
 // A memory device context with the caption's font selected, both released when it goes. The
@@ -61,7 +75,7 @@ public:
         description.lfOutPrecision = OUT_TT_PRECIS;
         // Grey levels, never the subpixel colours of ClearType: the caption lies over pictures.
         description.lfQuality = ANTIALIASED_QUALITY;
-        const std::wstring face = OneLine(font.face).substr(0, LF_FACESIZE - 1);
+        const std::wstring face = FaceName(font.face);
         face.copy(description.lfFaceName, face.size());
 
         context_ = ::CreateCompatibleDC(nullptr);
