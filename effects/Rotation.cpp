@@ -113,9 +113,12 @@ bool FitsFixedPoint(const TRotationFrame& frame, const TTurn& turn)
     return fits(frame.Width()) && fits(frame.Height()) && fits(turn.cx) && fits(turn.cy);
 }
 
+// Scaling by a power of two is exact, so a multiplication gives what ldexp would, without the
+// library call that every row's walk would otherwise pay for twice.
 int64_t ToFixed(long double value)
 {
-    return std::llround(std::ldexp(value, kFractionBits));
+    constexpr auto kScale = static_cast<long double>(kOnePixel);
+    return std::llround(value * kScale);
 }
 
 // The walk keeps each coordinate as its fixed-point value plus half a pixel plus the pivot, so

@@ -36,6 +36,14 @@ cache=${XDG_CACHE_HOME:-$HOME/.cache}/imagesaver/windows-libs/$key
 prefix=$cache/prefix
 mkdir -p "$cache/src" "$cache/build" "$cache/logs" "$prefix"
 
+# Two runs at once (two checkouts tested side by side) share the cache: the second waits here
+# until the first has built what it lacked, then finds it cached.
+exec {cache_lock}>"$cache/lock"
+if ! flock -n "$cache_lock"; then
+  echo "  waiting for another run that is building the libraries" >&2
+  flock "$cache_lock"
+fi
+
 export CC=$host-gcc-posix CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib
 export CFLAGS="-O2" CXXFLAGS="-O2" CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib"
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig

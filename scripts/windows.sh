@@ -77,9 +77,11 @@ fi
 echo "Windows libraries:"
 prefix=$(bash "$root/scripts/windows-libs.sh")
 
-# A private Wine prefix, made once; Wine's offers to install Mono and Gecko are turned off. One
-# server stays up for the whole run: without it every test waits for a pipe to close.
-export WINEPREFIX=${IMAGESAVER_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/imagesaver/wine}
+# A Wine prefix of this build's own, made once; Wine's offers to install Mono and Gecko are turned
+# off. Its own, because the programs of one prefix share one Windows session: two checkouts tested
+# at once would see each other's named mutexes and end each other's server. One server stays up
+# for the whole run: without it every test waits for a pipe to close.
+export WINEPREFIX=${IMAGESAVER_WINEPREFIX:-$build/wine}
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
 export WINEARCH=win64
 mkdir -p "$(dirname "$WINEPREFIX")"
