@@ -749,8 +749,12 @@ TEST_F(PreparedAheadTest, TheBackgroundImageIsReadOffTheMainThreadAndTheFirstPic
     mainThread.WaitServing([&] { return completions == 1; });
     EXPECT_NE(screen.BgImageMode, biNone);
     EXPECT_EQ(screen.DisplayBitmap().Width(), 64) << "the first picture was not composed on the background";
+    // The background, then the picture; the next picture may already be read ahead by now, a
+    // third reading. None of them on the main thread.
+    const std::vector<std::string> names = loader.Names();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 2), (std::vector<std::string>{"b.bmp", "a.bmp"}));
     const std::vector<std::thread::id> threads = loader.Threads();
-    ASSERT_EQ(threads.size(), 2u);
     EXPECT_EQ(std::count(threads.begin(), threads.end(), std::this_thread::get_id()), 0);
 }
 
