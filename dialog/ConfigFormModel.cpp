@@ -44,7 +44,7 @@ constexpr std::string_view kMailPrefix = "mailto:";
 // The file's text with every line ended by "\n", whichever ending it was written with.
 [[nodiscard]] std::string ReadLines(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(platform::ToFileSystemPath(path), std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     std::istringstream content(bytes.str());

@@ -11,7 +11,11 @@
 
 namespace {
 
+#ifdef _WIN32
+constexpr const char* LibraryFileName = "mpegdll.dll";
+#else
 constexpr const char* LibraryFileName = "mpegdll.so";
+#endif
 
 // The texts of the decoder's LastError codes.
 constexpr std::array<const char*, 6> MPEGErrorMessages{

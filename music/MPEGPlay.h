@@ -14,11 +14,11 @@ namespace platform {
 class DynamicLibrary;
 }
 
-// Plays MP3 files through the decoder library mpegdll.so, which it loads at run time. The player
-// checks every request against its state, reports failures as TMPEGError, and polls the
-// decoder's position and end flag with a timer on the main thread. Main thread only, except for
-// the stream events, which run on the decoder's thread; the library refuses to be called from
-// inside them, so an operation called there raises "Incorrect mode".
+// Plays MP3 files through the decoder library mpegdll.so (mpegdll.dll on Windows), which it loads
+// at run time. The player checks every request against its state, reports failures as
+// TMPEGError, and polls the decoder's position and end flag with a timer on the main thread.
+// Main thread only, except for the stream events, which run on the decoder's thread; the library
+// refuses to be called from inside them, so an operation called there raises "Incorrect mode".
 
 enum class TPlayPriority : uint8_t { Idle, Lowest, BelowNormal, Normal, AboveNormal, Highest, TimeCritical };
 enum class TOutputDevice : uint8_t { wavemapper, pcmfile };

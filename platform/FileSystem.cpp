@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/TextEncoding.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -16,7 +18,7 @@ namespace fs = std::filesystem;
 bool StatusIs(std::string_view path, fs::file_type type)
 {
     std::error_code error;
-    return fs::status(ToNativePath(path), error).type() == type;
+    return fs::status(ToFileSystemPath(ToNativePath(path)), error).type() == type;
 }
 
 #ifdef _WIN32
@@ -71,6 +73,28 @@ std::string ProgramPathOfBareName(std::string_view name)
 
 } // namespace
 
+#ifdef _WIN32
+
+fs::path ToFileSystemPath(std::string_view name)
+{
+    const std::string utf8 = ToDisplayText(name);
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string FromFileSystemPath(const fs::path& path)
+{
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
+#else
+
+fs::path ToFileSystemPath(std::string_view name) { return fs::path(name); }
+
+std::string FromFileSystemPath(const fs::path& path) { return path.string(); }
+
+#endif
+
 std::string ToNativePath(std::string_view path)
 {
     std::string native(path);
@@ -89,7 +113,7 @@ std::vector<std::string> ListFileNames(std::string_view folder)
 {
     std::vector<std::string> names;
     std::error_code error;
-    fs::directory_iterator entries(ToNativePath(folder), error);
+    fs::directory_iterator entries(ToFileSystemPath(ToNativePath(folder)), error);
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
         // The entry keeps the type that listing the folder told (most Linux file systems do), so
         // only a link, or an entry of unknown type, needs a look at what it names. That keeps a
@@ -97,14 +121,14 @@ std::vector<std::string> ListFileNames(std::string_view folder)
         // type from a listing and looks at every entry.)
         std::error_code typeError;
         if (!entries->is_directory(typeError))
-            names.push_back(entries->path().filename().string());
+            names.push_back(FromFileSystemPath(entries->path().filename()));
     }
     return names;
 }
 
 std::string ProgramPathFromArgv0(std::string_view argv0)
 {
-    if (fs::path(argv0).has_parent_path())
+    if (ToFileSystemPath(argv0).has_parent_path())
         return std::string(argv0);
     const std::string found = ProgramPathOfBareName(argv0);
     return found.empty() ? std::string(argv0) : found;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,13 @@ namespace platform {
 
 // Paths in settings files come from Windows: both "\" and "/" separate folders, and on Linux a
 // drive letter is only text. These helpers take such paths and touch the file system.
+
+// File names are held as bytes in std::string, and become paths only through these two. Linux
+// takes the bytes as they are. Windows spells names in UTF-16: a name is read as shown text is
+// read, as UTF-8 when it is valid UTF-8 and otherwise in Windows-1252, the code page the settings
+// files were written in; a path comes back in UTF-8.
+[[nodiscard]] std::filesystem::path ToFileSystemPath(std::string_view name);
+[[nodiscard]] std::string FromFileSystemPath(const std::filesystem::path& path);
 
 // The path with every "\" and "/" turned into the system's own separator.
 [[nodiscard]] std::string ToNativePath(std::string_view path);

@@ -26,7 +26,7 @@ TPicturePreparation::TPicturePreparation(TVeskoscreen& component, platform::Main
     worker_.Start(
         [composer = std::move(composer), file, encrypted, result = result_](
             const TPictureWorker::TContext& context) mutable {
-            const std::filesystem::path path = platform::ToNativePath(file);
+            const std::filesystem::path path = platform::ToFileSystemPath(platform::ToNativePath(file));
             const auto keepReading = [context] { return context.KeepReading(); };
             if (encrypted) {
                 const std::vector<uint8_t> bytes = TRunVeskoscreen::InvertFileBytes(file);
@@ -73,7 +73,7 @@ TBackgroundPreparation::TBackgroundPreparation(const TVeskoscreen& component, pl
     worker_.Start(
         [services = component.Services(), color = component.Color(),
          screen = TPictureSize{component.Width(), component.Height()}, rotation = ExifRotation(component.AutoRotate),
-         path = platform::ToNativePath(file), tiled, result = result_](const TPictureWorker::TContext& context) {
+         path = platform::ToFileSystemPath(platform::ToNativePath(file)), tiled, result = result_](const TPictureWorker::TContext& context) {
             *result = ReadBackgroundFile(services, path, color, screen, tiled, rotation,
                                          [context] { return context.KeepReading(); });
         },

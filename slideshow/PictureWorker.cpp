@@ -1,9 +1,7 @@
 #include "slideshow/PictureWorker.h"
 
 #include "platform/PictureLoader.h"
-
-#include <pthread.h>
-#include <time.h>
+#include "slideshow/ThreadCpuClock.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -43,7 +41,7 @@ struct TPictureWorker::TContext::Shared {
     std::atomic<bool> givenUp = false;
     // The worker's processor clock, while its work runs.
     bool working = false;
-    clockid_t cpuClock{};
+    TThreadCpuClock cpuClock;
     TDone done;
     bool finished = false; // main thread only
 };
@@ -143,7 +141,7 @@ void TPictureWorker::Start(TWork work, TDone done)
         thread_ = std::thread([context = context_, work = std::move(work)]() mutable {
             {
                 std::lock_guard lock(context.shared_->mutex);
-                pthread_getcpuclockid(pthread_self(), &context.shared_->cpuClock);
+                context.shared_->cpuClock = TThreadCpuClock::OfCallingThread();
             }
             RunWork(context, std::move(work));
             --workingThreads;
@@ -176,10 +174,7 @@ std::chrono::nanoseconds TPictureWorker::CpuTime() const
 {
     TContext::Shared& shared = *context_.shared_;
     std::lock_guard lock(shared.mutex);
-    timespec used{};
-    if (!shared.working || shared.cpuClock == clockid_t{} || clock_gettime(shared.cpuClock, &used) != 0)
-        return {};
-    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+    return shared.working ? shared.cpuClock.Used() : std::chrono::nanoseconds{};
 }
 
 bool TPictureWorker::EndedWorkersJoined()

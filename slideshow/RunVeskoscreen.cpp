@@ -380,7 +380,7 @@ bool TRunVeskoscreen::LoadEncryptedPicture(const std::string& file)
 
 std::vector<uint8_t> TRunVeskoscreen::InvertFileBytes(const std::string& source)
 {
-    const std::filesystem::path path = platform::ToNativePath(source);
+    const std::filesystem::path path = platform::ToFileSystemPath(platform::ToNativePath(source));
     // The size comes first: it fails for anything but a regular file, which could block the
     // show on opening or never end.
     std::error_code error;

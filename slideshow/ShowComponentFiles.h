@@ -6,7 +6,8 @@
 #include "slideshow/PictureFiles.h"
 
 // The show component's own picture loading, for the runner in the program. Paths from the
-// settings may separate folders with "\"; the component opens files by native paths.
+// settings may separate folders with "\"; the component opens files by native paths, spelled as the
+// system spells names.
 class TShowComponentFiles final : public TPictureFiles {
 public:
     TShowComponentFiles(TVeskoscreen& component, platform::MainThread& mainThread)
@@ -16,15 +17,15 @@ public:
 
     bool LoadPicture(const std::string& file) override
     {
-        return component_.LoadPicture(platform::ToNativePath(file)).read;
+        return component_.LoadPicture(platform::ToFileSystemPath(platform::ToNativePath(file))).read;
     }
     bool LoadPictureFromMemory(const std::string& file, std::span<const uint8_t> bytes) override
     {
-        return component_.LoadPictureFromMemory(platform::ToNativePath(file), bytes).read;
+        return component_.LoadPictureFromMemory(platform::ToFileSystemPath(platform::ToNativePath(file)), bytes).read;
     }
     void LoadImageFile(TPicture& holder, const std::string& file) override
     {
-        component_.LoadImageFile(holder, platform::ToNativePath(file));
+        component_.LoadImageFile(holder, platform::ToFileSystemPath(platform::ToNativePath(file)));
     }
     bool PreparesAhead() const override { return true; }
     std::unique_ptr<TPicturePreparation> Prepare(const std::string& file, bool encrypted,

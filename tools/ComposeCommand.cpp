@@ -1,6 +1,7 @@
 #include "tools/ComposeCommand.h"
 
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 #include "platform/MainThread.h"
 #include "platform/gfx/Random.h"
 #include "show/Fitting.h"
@@ -207,7 +208,7 @@ void LoadBackgroundImage(TVeskoscreen& screen, const std::string& file, TBgImage
         throw std::runtime_error("cannot read the background image " + file + ": " + *reason);
     screen.BgImage = std::make_unique<TPicture>();
     try {
-        screen.LoadImageFile(*screen.BgImage, file);
+        screen.LoadImageFile(*screen.BgImage, platform::ToFileSystemPath(file));
     } catch (const platform::TPictureError& error) {
         throw std::runtime_error("cannot read the background image " + file + ": " + error.what());
     }
@@ -219,7 +220,7 @@ std::optional<std::string> LoadPictureFile(TVeskoscreen& screen, const std::stri
 {
     if (std::optional<std::string> reason = WhyNotARegularFile(file))
         return reason;
-    TPictureLoad load = screen.LoadPicture(file);
+    TPictureLoad load = screen.LoadPicture(platform::ToFileSystemPath(file));
     if (!load.read)
         return std::move(load.failure);
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "tools/ImageFiles.h"
 
+#include "platform/FileSystem.h"
 #include "platform/NameRules.h"
 
 #include <array>
@@ -43,7 +44,7 @@ void WriteBmp(const std::string& path, const gfx::Bitmap& bitmap)
     PutLittleEndian(info + 24, 2835, 4); // 72 dots an inch, in dots a metre
     PutLittleEndian(info + 28, 2835, 4);
 
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(platform::ToFileSystemPath(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(header.data()), header.size());
     for (int32_t y = bitmap.Height() - 1; y >= 0; --y)
         out.write(reinterpret_cast<const char*>(bitmap.Row(y)), bitmap.Stride());
@@ -56,7 +57,7 @@ void WriteBmp(const std::string& path, const gfx::Bitmap& bitmap)
 std::optional<std::string> WhyNotARegularFile(const std::string& path)
 {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const std::filesystem::file_status status = std::filesystem::status(platform::ToFileSystemPath(path), error);
     if (error)
         return error.message();
     if (!std::filesystem::is_regular_file(status))

@@ -1,5 +1,6 @@
 #include "tools/ShowMedia.h"
 
+#include "platform/FileSystem.h"
 #include "platform/ini/IniFile.h"
 #include "settings/MediaLists.h"
 #include "show/PictureComposer.h"
@@ -19,7 +20,7 @@ constexpr std::string_view kProbeSection = "List";
 // the current folder, as in the shell the user typed them into.
 std::filesystem::path AbsolutePath(const std::string& given)
 {
-    return std::filesystem::absolute(given).lexically_normal();
+    return std::filesystem::absolute(platform::ToFileSystemPath(given)).lexically_normal();
 }
 
 std::string WithoutTrailingSeparator(std::string path)
@@ -43,7 +44,7 @@ bool SaverReadsPicture(TToolServices& services, const std::string& file)
         return false;
     const TShowServices readers{&services.Pictures(), nullptr};
     try {
-        (void)ReadPictureFile(readers, std::filesystem::path(file), file, 0, TPictureSize{kProbeSide, kProbeSide},
+        (void)ReadPictureFile(readers, platform::ToFileSystemPath(file), file, 0, TPictureSize{kProbeSide, kProbeSide},
                               TExifRotation::apply);
         return true;
     } catch (const std::exception&) {
@@ -64,7 +65,7 @@ TPictureEntry PictureEntry(const std::string& given, TToolServices& services)
 {
     const std::filesystem::path path = AbsolutePath(given);
     if (IsFolder(path)) {
-        TPictureEntry folder{WithoutTrailingSeparator(path.string()) + "/", {}};
+        TPictureEntry folder{WithoutTrailingSeparator(platform::FromFileSystemPath(path)) + "/", {}};
         TListedPaths listed;
         ExpandPictureFolder(folder.entry, folder.pictures, listed);
         // One picture the saver reads is enough for the folder to show; the others are read when
@@ -77,16 +78,17 @@ TPictureEntry PictureEntry(const std::string& given, TToolServices& services)
     }
     if (!std::filesystem::exists(path))
         throw TShowRefusal("there is no picture folder or file " + given);
-    if (!SaverReadsPicture(services, path.string()))
+    const std::string file = platform::FromFileSystemPath(path);
+    if (!SaverReadsPicture(services, file))
         throw TShowRefusal(given + " is not a picture the saver reads");
-    return {path.string(), {path.string()}};
+    return {file, {file}};
 }
 
 TStringList MusicEntries(const std::string& given, TToolServices& services)
 {
     const std::filesystem::path path = AbsolutePath(given);
     if (IsFolder(path)) {
-        const std::string folder = WithoutTrailingSeparator(path.string()) + "/";
+        const std::string folder = WithoutTrailingSeparator(platform::FromFileSystemPath(path)) + "/";
         TStringList names;
         ListFiles(folder, "*", names, true);
         TStringList tracks;
@@ -100,9 +102,10 @@ TStringList MusicEntries(const std::string& given, TToolServices& services)
     }
     if (!std::filesystem::exists(path))
         throw TShowRefusal("there is no music folder or file " + given);
-    if (!HoldsSound(services, path.string()))
+    const std::string file = platform::FromFileSystemPath(path);
+    if (!HoldsSound(services, file))
         throw TShowRefusal(given + " is not music the saver would play");
-    return {path.string()};
+    return {file};
 }
 
 std::string ListKey(const std::string& entry)

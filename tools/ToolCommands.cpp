@@ -2,9 +2,12 @@
 
 #include "tools/ComposeCommand.h"
 #include "tools/FrameCommands.h"
-#include "tools/NewCommand.h"
 #include "tools/PasswordCommand.h"
 #include "tools/SettingsCommand.h"
+
+#ifndef _WIN32
+#include "tools/NewCommand.h"
+#endif
 
 #include <iostream>
 #include <vector>
@@ -31,7 +34,10 @@ TToolCommands CoreToolCommands(TToolServices& services)
     return {
         {"compose", withServices(RunComposeCommand)},
         {"frame", withServices(RunFrameCommand)},
+#ifndef _WIN32
+        // Shows made for XScreenSaver; a Windows user installs the .scr file instead.
         {"new", withServices(RunNewCommand)},
+#endif
         {"password", withServices(RunPasswordCommand)},
         {"settings", RunSettingsCommand},
     };

@@ -7,8 +7,11 @@
 #include "tests/TestData.h"
 #include "tests/music/FakeMpegDll.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -72,7 +75,7 @@ protected:
     // What the decoder's thread does when the track has played out.
     void EndTrack() const { *fake->ended = 1; }
 
-    platform::DynamicLibrary fakeLibrary = platform::DynamicLibrary::Load(FAKE_MPEGDLL_FOLDER "/mpegdll.so");
+    platform::DynamicLibrary fakeLibrary = platform::DynamicLibrary::Load(FAKE_MPEGDLL_FOLDER "/mpegdll" LIBRARY_SUFFIX);
     FakeMpegDll* fake = reinterpret_cast<FakeMpegDllStateFunction>(fakeLibrary.Symbol("FakeMpegDllState"))();
     platform::FakeClock clock;
     platform::FakeTimerService timers{clock};
@@ -113,10 +116,12 @@ TEST_F(MPEGPlayTest, WithoutALibraryEveryOperationReportsItNotLoaded)
 
 TEST_F(MPEGPlayTest, ALibraryLackingAnExportIsUnloadedAgain)
 {
-    const std::string incomplete = FAKE_MPEGDLL_INCOMPLETE_FOLDER "/mpegdll.so";
+    const std::string incomplete = FAKE_MPEGDLL_INCOMPLETE_FOLDER "/mpegdll" LIBRARY_SUFFIX;
     player.PathToDLL = FAKE_MPEGDLL_INCOMPLETE_FOLDER;
     EXPECT_EQ(ErrorOf([&] { player.Init(); }), NotLoaded);
+#ifndef _WIN32 // Whether a library is still loaded is asked of the Linux loader only.
     EXPECT_EQ(::dlopen(incomplete.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+#endif
     EXPECT_EQ(ErrorOf([&] { player.Open(); }), NotLoaded);
 }
 
@@ -592,10 +597,12 @@ private:
     int live_ = 0;
 };
 
+#ifndef _WIN32
 size_t EntriesIn(const char* folder)
 {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
 }
+#endif
 
 struct ProcessResources {
     size_t threads;
@@ -625,7 +632,11 @@ protected:
 
     [[nodiscard]] ProcessResources Resources() const
     {
+#ifdef _WIN32 // Windows has no /proc: only the timers are counted there.
+        return {0, 0, timers.Live()};
+#else
         return {EntriesIn("/proc/self/task"), EntriesIn("/proc/self/fd"), timers.Live()};
+#endif
     }
 
     const TempFolder output;

@@ -76,7 +76,7 @@ protected:
         }
     }
 
-    platform::DynamicLibrary decoderLibrary = platform::DynamicLibrary::Load(FAKE_MPEGDLL_FOLDER "/mpegdll.so");
+    platform::DynamicLibrary decoderLibrary = platform::DynamicLibrary::Load(FAKE_MPEGDLL_FOLDER "/mpegdll" LIBRARY_SUFFIX);
     FakeMpegDll* decoder = reinterpret_cast<FakeMpegDllStateFunction>(decoderLibrary.Symbol("FakeMpegDllState"))();
     TempFolder folder;
     platform::FakeClock clock;

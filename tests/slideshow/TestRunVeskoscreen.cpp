@@ -240,9 +240,11 @@ protected:
             return "/dev/null";
         if (kind == "address")
             return "http://example.com/" + name;
+#ifndef _WIN32
         if (kind == "fifo") {
             EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
         }
+#endif
         if (kind == "link-loop")
             std::filesystem::create_symlink(name, path);
         if (kind == "folder")
@@ -271,9 +273,12 @@ TEST_P(UnreadableEntryTest, AtTheStartItIsPassedOverAndTheNextEntryComesAtOnce)
     EXPECT_EQ(completions, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableEntryTest,
-                         ::testing::Values("missing", "fifo", "device", "link-loop", "address", "folder",
-                                           "refused", "throwing"));
+const char* const kUnreadableKinds[] = {"missing",
+#ifndef _WIN32 // Windows has no FIFOs or devices in its file system, and its C++ library makes no links.
+                                        "fifo", "device", "link-loop",
+#endif
+                                        "address", "folder", "refused", "throwing"};
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableEntryTest, ::testing::ValuesIn(kUnreadableKinds));
 
 TEST_F(RunVeskoscreenTest, UnreadableEntryLaterInTheShowIsSkippedForAnInterval)
 {
@@ -281,7 +286,8 @@ TEST_F(RunVeskoscreenTest, UnreadableEntryLaterInTheShowIsSkippedForAnInterval)
     // more, and then the list goes on where it was. Style 1 takes 720 ms at this speed.
     Settings.Transitions.set(1);
     files.Refused.insert("bad.jpg");
-    Settings.Pictures = {Picture("a.jpg"), Picture("bad.jpg"), Picture("c.jpg")};
+    const std::string last = Picture("c.jpg");
+    Settings.Pictures = {Picture("a.jpg"), Picture("bad.jpg"), last};
     Start();
     CountCompletions();
     for (int tick = 0; tick < 3; ++tick)
@@ -289,7 +295,7 @@ TEST_F(RunVeskoscreenTest, UnreadableEntryLaterInTheShowIsSkippedForAnInterval)
     ASSERT_EQ(LoadedNames(), (std::vector<std::string>{"a.jpg", "bad.jpg", "c.jpg"}));
     EXPECT_EQ(files.LoadedAt[2] - files.LoadedAt[0], 720u + 2000u + 2000u);
     EXPECT_EQ(completions, 2);
-    EXPECT_EQ(runner->CurrentPicture, folder.Prefix() + "c.jpg");
+    EXPECT_EQ(runner->CurrentPicture, last);
 }
 
 TEST_F(RunVeskoscreenTest, WhenNoEntryLoadsTheBackgroundStaysAndTheRunnerTriesOnceAnInterval)
