@@ -29,12 +29,7 @@ MessageWindow::~MessageWindow() { ::DestroyWindow(window_); }
 
 LRESULT CALLBACK MessageWindow::Receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // The owning object comes with the creation message and is kept in the window's user data.
-    if (message == WM_NCCREATE) {
-        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<MessageWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = WindowOwner<MessageWindow>(window, message, lParam);
     if (self != nullptr && self->handler_ && self->handler_(message, wParam, lParam))
         return 0;
     return ::DefWindowProcW(window, message, wParam, lParam);

@@ -47,16 +47,13 @@ TSaverWindow::~TSaverWindow()
 
 LRESULT CALLBACK TSaverWindow::Receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // The owning object comes with the creation message and is kept in the window's user data;
-    // it learns its handle there too, since messages arrive before CreateWindowEx returns.
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<TSaverWindow*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->window_ = window;
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<TSaverWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = platform::WindowOwner<TSaverWindow>(window, message, lParam);
     if (self == nullptr)
         return ::DefWindowProcW(window, message, wParam, lParam);
+    // The object learns its handle from the first message, which comes before CreateWindowEx
+    // returns.
+    if (message == WM_NCCREATE)
+        self->window_ = window;
     return self->Handle(message, wParam, lParam);
 }
 

@@ -57,10 +57,7 @@ public:
 private:
     static LRESULT CALLBACK Receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_NCCREATE)
-            ::SetWindowLongPtrW(window, GWLP_USERDATA,
-                                reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-        auto* self = reinterpret_cast<HostWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+        auto* self = platform::WindowOwner<HostWindow>(window, message, lParam);
         if (self != nullptr && message == WM_ERASEBKGND) {
             RECT client;
             ::GetClientRect(window, &client);
