@@ -17,11 +17,18 @@
 
 namespace {
 
-// The window's tests run without password protection, so no lock is ever asked for.
-class NoLocker final : public platform::SessionLocker {
+// Answers a lock request as the test says; without password protection none is asked for.
+class ScriptedLocker final : public platform::SessionLocker {
 public:
-    Result Lock() override { return {Outcome::NoLocker, "no locker in this test"}; }
-    bool Answers() override { return false; }
+    Result Lock() override
+    {
+        ++Requests;
+        return {Answer, Answer == Outcome::Locked ? "" : "as the test says"};
+    }
+    bool Answers() override { return Answer != Outcome::NoLocker; }
+
+    Outcome Answer = Outcome::NoLocker;
+    int Requests = 0;
 };
 
 class RecordingMusic final : public TSaverMusic {
@@ -168,7 +175,7 @@ protected:
     platform::Win32CursorDisplay cursorDisplay;
     platform::CursorCounter cursor{cursorDisplay};
     platform::MemoryRegistry registry;
-    NoLocker locker;
+    ScriptedLocker locker;
     TSaverSystem saverSystem{runningFlag, cursor, registry, locker};
     RecordingMusic music;
     int closings = 0;
@@ -297,6 +304,25 @@ TEST_F(FullscreenFormTest, TheEndOfTheSessionEndsTheRunWithoutTheMessage)
     EXPECT_EQ(music.Calls, (std::vector<std::string>{"start", "clear", "stop"}));
 
     ::SendMessageW(form->Handle(), WM_ENDSESSION, TRUE, 0); // the run is over already
+    EXPECT_EQ(closings, 1);
+}
+
+// With the saver protected, a refusal keeps it up against input and the system's close request
+// alike: Alt+F4 is no way around the password.
+TEST_F(FullscreenFormTest, ARefusedPasswordKeepsTheSaverAgainstKeysAndCloseRequests)
+{
+    registry.SetValue(kPasswordKey, kPasswordValue, "1");
+    locker.Answer = platform::SessionLocker::Outcome::Refused;
+    auto form = ShowForm();
+    Deliver(form->Handle(), WM_KEYDOWN, 'A');
+    ::SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(locker.Requests, 2);
+    EXPECT_EQ(closings, 0);
+    EXPECT_TRUE(::IsWindowVisible(form->Handle()));
+    EXPECT_FALSE(cursor.Visible()); // hidden again after the check
+
+    locker.Answer = platform::SessionLocker::Outcome::Locked;
+    ::SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(closings, 1);
 }
 
