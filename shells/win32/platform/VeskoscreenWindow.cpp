@@ -60,10 +60,10 @@ LRESULT CALLBACK VeskoscreenWindow::Receive(HWND window, UINT message, WPARAM wP
     // returns.
     if (message == WM_NCCREATE)
         self->window_ = window;
-    return self->Handle(message, wParam, lParam);
+    return self->HandleMessage(message, wParam, lParam);
 }
 
-LRESULT VeskoscreenWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT VeskoscreenWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const HWND window = window_;
     switch (message) {

@@ -30,7 +30,7 @@ public:
 
 private:
     static LRESULT CALLBACK Receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
     void NoteMouseMove();
     void PassToParent(UINT message, WPARAM wParam, LPARAM lParam) const;

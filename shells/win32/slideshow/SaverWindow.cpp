@@ -54,10 +54,10 @@ LRESULT CALLBACK TSaverWindow::Receive(HWND window, UINT message, WPARAM wParam,
     // returns.
     if (message == WM_NCCREATE)
         self->window_ = window;
-    return self->Handle(message, wParam, lParam);
+    return self->HandleMessage(message, wParam, lParam);
 }
 
-LRESULT TSaverWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT TSaverWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const HWND window = window_;
     if (message == WM_SIZE)

@@ -44,7 +44,7 @@ public:
 
 private:
     static LRESULT CALLBACK Receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // Where the show component goes, in the window's client coordinates.
     [[nodiscard]] gfx::Rect ShowBounds() const;
     void PlaceShow();
