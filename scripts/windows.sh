@@ -5,6 +5,10 @@
 #
 # For now the Windows build holds the parts of the core that compile there; the top CMakeLists.txt
 # says which.
+#
+# Wine makes no window without an X server, and the tests of the Windows shell's windows paint
+# and read back real ones: the run starts one private Xvfb for itself (its own display number,
+# chosen by the server), exports DISPLAY to Wine and ctest, and ends the server when it ends.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,8 +17,9 @@ started=$SECONDS
 
 # mingw-w64 compiles; Wine runs the tests; nasm assembles libjpeg-turbo's SIMD code; dpkg-dev
 # unpacks the source packages; the autotools make libexif's configure script, which its Debian
-# source leaves out.
-packages=(mingw-w64 wine64 wine nasm dpkg-dev cmake ninja-build pkg-config make autoconf automake libtool autopoint)
+# source leaves out; xvfb is the display the Windows programs' windows are made on.
+packages=(mingw-w64 wine64 wine nasm dpkg-dev cmake ninja-build pkg-config make autoconf automake libtool autopoint
+  xvfb)
 
 if [ "$(id -u)" -eq 0 ]; then
   run=()
@@ -77,6 +82,32 @@ fi
 echo "Windows libraries:"
 prefix=$(bash "$root/scripts/windows-libs.sh")
 
+# The run's own X server, started before any Wine process so that all of them see it. Xvfb
+# writes the display number it took to the -displayfd descriptor once it accepts connections.
+cleanup() {
+  if ${wine_served:-false}; then
+    wineserver -k >/dev/null 2>&1 || true
+  fi
+  if [ -n "${xvfb_pid:-}" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -f "${display_file:-}"
+}
+trap cleanup EXIT
+display_file=$(mktemp "${TMPDIR:-/tmp}/imagesaver-display-XXXXXX")
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" </dev/null >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$display_file" ] || ! kill -0 "$xvfb_pid" 2>/dev/null && break
+  sleep 0.1
+done
+if [ ! -s "$display_file" ]; then
+  echo "Xvfb did not start" >&2
+  exit 1
+fi
+export DISPLAY=:$(head -n 1 "$display_file")
+
 # A Wine prefix of this build's own, made once; Wine's offers to install Mono and Gecko are turned
 # off. Its own, because the programs of one prefix share one Windows session: two checkouts tested
 # at once would see each other's named mutexes and end each other's server. One server stays up
@@ -93,7 +124,7 @@ if [ ! -e "$WINEPREFIX/system.reg" ]; then
 fi
 # It fails when a server already runs on this prefix (an interrupted run's): that one serves too.
 wineserver -p </dev/null >/dev/null 2>&1 || true
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+wine_served=true
 /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
 
 log=$build.log

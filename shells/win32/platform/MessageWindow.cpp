@@ -1,5 +1,7 @@
 #include "shells/win32/platform/MessageWindow.h"
 
+#include "shells/win32/platform/WindowClass.h"
+
 #include <system_error>
 
 namespace platform {
@@ -8,27 +10,14 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"ImagesaverMessageWindow";
 
-// The class is registered once for the whole program and stays registered until it ends.
-void RegisterWindowClass(WNDPROC receive)
-{
-    static const bool registered = [receive] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = receive;
-        windowClass.hInstance = ::GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = kClassName;
-        return ::RegisterClassExW(&windowClass) != 0;
-    }();
-    if (!registered)
-        throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
-                                "cannot register the message window class");
-}
-
 } // namespace
 
 MessageWindow::MessageWindow(Handler handler) : handler_(std::move(handler))
 {
-    RegisterWindowClass(&MessageWindow::Receive);
+    WNDCLASSEXW windowClass{};
+    windowClass.lpfnWndProc = &MessageWindow::Receive;
+    windowClass.lpszClassName = kClassName;
+    RegisterWindowClass(windowClass);
     window_ = ::CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 ::GetModuleHandleW(nullptr), this);
     if (window_ == nullptr)
@@ -40,12 +29,7 @@ MessageWindow::~MessageWindow() { ::DestroyWindow(window_); }
 
 LRESULT CALLBACK MessageWindow::Receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // The owning object comes with the creation message and is kept in the window's user data.
-    if (message == WM_NCCREATE) {
-        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<MessageWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = WindowOwner<MessageWindow>(window, message, lParam);
     if (self != nullptr && self->handler_ && self->handler_(message, wParam, lParam))
         return 0;
     return ::DefWindowProcW(window, message, wParam, lParam);

@@ -3,6 +3,7 @@
 #include "platform/TextEncoding.h"
 #include "platform/gfx/MulDiv.h"
 #include "platform/gfx/Rect.h"
+#include "shells/win32/platform/WideText.h"
 
 #include <windows.h>
 
@@ -29,17 +30,6 @@ int32_t ScreenDotsPerInch()
 [[noreturn]] void ThrowLastError(const char* what)
 {
     throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), what);
-}
-
-std::wstring Widened(std::string_view text, UINT codePage)
-{
-    if (text.empty())
-        return {};
-    const int inputLength = static_cast<int>(text.size());
-    const int wideLength = ::MultiByteToWideChar(codePage, 0, text.data(), inputLength, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(wideLength), L'\0');
-    ::MultiByteToWideChar(codePage, 0, text.data(), inputLength, wide.data(), wideLength);
-    return wide;
 }
 
 // UTF-8 as the wide text GDI draws, on one line: line breaks are shown as spaces. Bytes that are

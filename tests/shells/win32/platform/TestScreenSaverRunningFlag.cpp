@@ -12,12 +12,23 @@ bool SystemSaysRunning()
     return running != FALSE;
 }
 
-TEST(ScreenSaverRunningFlag, TheSystemKnowsASaverRunsForAsLongAsTheFlagLives)
+TEST(ScreenSaverRunningFlag, TheSystemKnowsWhetherASaverRuns)
 {
     ASSERT_FALSE(SystemSaysRunning());
+    platform::ScreenSaverRunningFlag flag;
+    flag.SetSaverRunning(true);
+    EXPECT_TRUE(SystemSaysRunning());
+    flag.SetSaverRunning(false);
+    EXPECT_FALSE(SystemSaysRunning());
+}
+
+// A run that ends without saying so (an exception on the way out) leaves no stale flag behind.
+TEST(ScreenSaverRunningFlag, AFlagStillSetIsClearedWhenItGoes)
+{
     {
-        const platform::ScreenSaverRunningFlag running;
-        EXPECT_TRUE(SystemSaysRunning());
+        platform::ScreenSaverRunningFlag flag;
+        flag.SetSaverRunning(true);
+        ASSERT_TRUE(SystemSaysRunning());
     }
     EXPECT_FALSE(SystemSaysRunning());
 }
