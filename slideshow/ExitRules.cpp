@@ -1,5 +1,7 @@
 #include "slideshow/ExitRules.h"
 
+#include "platform/TextEncoding.h"
+
 TInputVerdict TExitRules::Judge(TSaverInput input, int32_t key)
 {
     switch (input) {
@@ -37,4 +39,18 @@ bool TExitRules::MoveUsesUpAllowance()
         return false;
     }
     return true;
+}
+
+std::string ClosingMessageText(std::string_view nagText)
+{
+    std::string text;
+    for (size_t i = 0; i < nagText.size(); ++i) {
+        if (nagText.substr(i, 2) == "$$") {
+            text += "\r\n";
+            ++i;
+        } else {
+            text += nagText[i];
+        }
+    }
+    return platform::ToDisplayText(text);
 }

@@ -3,6 +3,8 @@
 #include "settings/SaverSetting.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // The input a full-screen saver watches, as far as its exit conditions care.
 // Every other input (key releases, middle button, wheel) never ends the saver. The desktop's
@@ -46,3 +48,7 @@ private:
 
     const TSaverSetting& settings_;
 };
+
+// The author's closing message as the saver shows it once the run ends: every "$$" a line break,
+// and the settings file's bytes read as display text (UTF-8).
+[[nodiscard]] std::string ClosingMessageText(std::string_view nagText);

@@ -88,4 +88,25 @@ TEST(ExitRulesTest, SixMovesPerTimerPeriodAreJitter)
     EXPECT_TRUE(rules.Judge(TSaverInput::MouseMove).tryToClose);
 }
 
+TEST(ClosingMessageTextTest, EveryDoubleDollarBreaksTheLineAndTheBytesBecomeDisplayText)
+{
+    struct Case {
+        std::string nagText;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Thank you for watching", "Thank you for watching"},
+        {"Line one$$Line two", "Line one\r\nLine two"},
+        {"$$$$", "\r\n\r\n"},
+        {"Three $$$ dollars", "Three \r\n$ dollars"},
+        {"A lone $ stays", "A lone $ stays"},
+        {"Ends in $", "Ends in $"},
+        {"Caf\xE9$$", "Caf\xC3\xA9\r\n"},
+        {"Caf\xC3\xA9", "Caf\xC3\xA9"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClosingMessageText(c.nagText), c.shown) << c.nagText;
+}
+
 } // namespace

@@ -19,21 +19,6 @@ namespace {
 
 constexpr uint32_t kMouseTimerInterval = 2000;
 
-// Replaces every "$$" of the author's closing message by a line break.
-QString ClosingMessageText(const std::string& nagText)
-{
-    std::string text;
-    for (size_t i = 0; i < nagText.size(); ++i) {
-        if (nagText.compare(i, 2, "$$") == 0) {
-            text += "\r\n";
-            ++i;
-        } else {
-            text += nagText[i];
-        }
-    }
-    return QString::fromStdString(platform::ToDisplayText(text));
-}
-
 } // namespace
 
 // Sees every input event of the program once, on the top-level window it arrives at, before
@@ -202,6 +187,6 @@ void TFullscreenForm::ShowClosingMessage()
     if (!closingMessageWanted_ || Settings.nagText.empty())
         return;
     QMessageBox box(QMessageBox::Information, QString::fromStdString(platform::ToDisplayText(Settings.ScrName)),
-                    ClosingMessageText(Settings.nagText), QMessageBox::Ok);
+                    QString::fromStdString(ClosingMessageText(Settings.nagText)), QMessageBox::Ok);
     box.exec();
 }

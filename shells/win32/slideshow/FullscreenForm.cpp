@@ -15,21 +15,6 @@ namespace {
 
 constexpr uint32_t kMouseTimerInterval = 2000;
 
-// Replaces every "$$" of the author's closing message by a line break.
-std::wstring ClosingMessageText(const std::string& nagText)
-{
-    std::string text;
-    for (size_t i = 0; i < nagText.size(); ++i) {
-        if (nagText.compare(i, 2, "$$") == 0) {
-            text += "\r\n";
-            ++i;
-        } else {
-            text += nagText[i];
-        }
-    }
-    return platform::Widened(platform::ToDisplayText(text), CP_UTF8);
-}
-
 // The whole desktop, every monitor, in screen coordinates.
 gfx::Rect VirtualScreen()
 {
@@ -211,6 +196,6 @@ void TFullscreenForm::ShowClosingMessage()
     if (!closingMessageWanted_ || Settings.nagText.empty())
         return;
     const std::wstring title = platform::Widened(platform::ToDisplayText(Settings.ScrName), CP_UTF8);
-    ::MessageBoxW(nullptr, ClosingMessageText(Settings.nagText).c_str(), title.c_str(),
+    ::MessageBoxW(nullptr, platform::Widened(ClosingMessageText(Settings.nagText), CP_UTF8).c_str(), title.c_str(),
                   MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }
