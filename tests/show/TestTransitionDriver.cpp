@@ -7,9 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -23,23 +24,30 @@ constexpr TShowStyle kWithoutDrawing = 0;
 
 // The main-thread queue, counting what is queued so that a test can wait until a worker is
 // blocked in a step it has asked for.
+// A mutex and a condition variable rather than std::atomic's wait: the Windows build's C++ library
+// can miss that wait's wake-up when two threads race on it, and the test then hangs.
 class CountingMainThread final : public platform::MainThreadQueue {
 public:
     void WaitUntilQueued(int count)
     {
-        for (int seen = queued_; seen < count; seen = queued_)
-            queued_.wait(seen);
+        std::unique_lock lock(mutex_);
+        queuedMore_.wait(lock, [&] { return queued_ >= count; });
     }
 
 protected:
     void CallQueued() override
     {
-        ++queued_;
-        queued_.notify_all();
+        {
+            std::lock_guard lock(mutex_);
+            ++queued_;
+        }
+        queuedMore_.notify_all();
     }
 
 private:
-    std::atomic<int> queued_ = 0;
+    std::mutex mutex_;
+    std::condition_variable queuedMore_;
+    int queued_ = 0;
 };
 
 // Every transition runs threaded and unthreaded; the driver must behave the same way in both.
