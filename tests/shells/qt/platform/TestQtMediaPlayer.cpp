@@ -168,12 +168,13 @@ TEST_F(QtMediaPlayerTest, ManyCyclesLeaveNoThreadFileOrTimerBehind)
     const size_t timers = TimersFiringWhileIdle();
     for (int i = 0; i < kCycles; ++i)
         cycle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return EntriesOf("/proc/self/task") <= threads; }, 10'000))
+    // A leak grows with the cycles. A thread or a file that GStreamer or the sound server's client
+    // starts once, late in the run, is not one: on busy machines one more of either was seen
+    // after 200 cycles, while the client retried its connection to the sound server.
+    const size_t oneOffs = kCycles / 20;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return EntriesOf("/proc/self/task") <= threads + oneOffs; }, 10'000))
         << EntriesOf("/proc/self/task") << " threads, " << threads << " before";
-    // A leak grows with the cycles. A file that GStreamer or the sound server's client opens once,
-    // late in the run, is not one: on a busy machine one such file was seen after 200 cycles.
-    const size_t oneOffFiles = kCycles / 20;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return EntriesOf("/proc/self/fd") <= files + oneOffFiles; }, 10'000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return EntriesOf("/proc/self/fd") <= files + oneOffs; }, 10'000))
         << EntriesOf("/proc/self/fd") << " open files, " << files << " before";
     EXPECT_LE(TimersFiringWhileIdle(), timers);
     EXPECT_EQ(notifications, 5 + kCycles);
