@@ -162,7 +162,7 @@ std::optional<std::string> ProgramPathForSettingsFile(const std::string& setting
                                     kSettingsExtension))
         return std::nullopt;
     const std::string programPath = settingsPath.substr(0, settingsPath.size() - kSettingsExtension.size());
-    return programPath.find('/') == std::string::npos ? "./" + programPath : programPath;
+    return platform::ToFileSystemPath(programPath).has_parent_path() ? programPath : "./" + programPath;
 }
 
 void LocateSettingsFile(const TSettingsLocation& location)

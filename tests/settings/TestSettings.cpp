@@ -171,6 +171,12 @@ TEST_F(SettingsTest, SettingsFileNamesTheProgramBesideIt)
         {"/shows/Ocean.scr", std::nullopt},
         {".002", std::nullopt},
         {"/shows/Ocean.0020", std::nullopt},
+#ifdef _WIN32
+        // Windows writes its folders with either separator, and after a drive.
+        {"C:\\Shows\\Ocean.002", "C:\\Shows\\Ocean"},
+        {"shows\\Ocean.002", "shows\\Ocean"},
+        {"C:Ocean.002", "C:Ocean"},
+#endif
     };
     for (const auto& [settingsFile, program] : cases)
         EXPECT_EQ(ProgramPathForSettingsFile(settingsFile), program) << settingsFile;
