@@ -38,12 +38,18 @@ protected:
     ~MusicPlaylistOnMciTest() override { UseMediaPlayerForMp3 = false; }
 
     // Follows the tracks as they change until the music ends; the tracks in the order they came.
+    // Notes when the second track came, counted from the call.
     std::vector<std::string> PlayedUntilTheEnd()
     {
+        const auto start = std::chrono::steady_clock::now();
         std::vector<std::string> played = {music.MusicSet.CurrentFile};
         const bool ended = RunMessageLoopUntil([&] {
-            if (music.MusicSet.CurrentFile != played.back())
+            if (music.MusicSet.CurrentFile != played.back()) {
                 played.push_back(music.MusicSet.CurrentFile);
+                if (played.size() == 2)
+                    secondTrackAfter = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start);
+            }
             return music.MusicSet.Current == -1;
         });
         EXPECT_TRUE(ended) << "the music did not end";
@@ -56,9 +62,12 @@ protected:
     platform::Win32TimerService timers;
     platform::MciMediaPlayerService mediaPlayers;
     TMusicPlaylist music{timers, mediaPlayers, MPEGDLL_FOLDER};
+    std::chrono::milliseconds secondTrackAfter{};
 };
 
-// The MP3 through the decoder library, then the WAV through MCI.
+// The MP3 through the decoder library, then the WAV through MCI. The decoder library plays in
+// real time on the null device, which takes samples at once: the WAV comes no sooner than the
+// MP3's 2 s (a little less is allowed for rounding).
 TEST_F(MusicPlaylistOnMciTest, PlaysAnMp3AndAWavOnTheirPlayersToTheEnd)
 {
     music.StartMusic();
@@ -66,10 +75,28 @@ TEST_F(MusicPlaylistOnMciTest, PlaysAnMp3AndAWavOnTheirPlayersToTheEnd)
     EXPECT_EQ(music.Mp3Player->GetPlayerMode(), kPlaying) << "the decoder library found no sound device";
 
     EXPECT_EQ(PlayedUntilTheEnd(), (std::vector<std::string>{mp3.string(), wav, ""}));
+    EXPECT_GE(secondTrackAfter, 1900ms) << "the MP3 did not play in real time";
     ASSERT_NE(music.MediaPlayer, nullptr);
     EXPECT_FALSE(music.MediaPlayer->IsPlaying());
     EXPECT_TRUE(music.MediaPlayer->PlayedSound());
     EXPECT_NE(music.Mp3Player->GetPlayerMode(), kPlaying);
+    EXPECT_EQ(music.MusicSet.Files->size(), 2u) << "ended as a silent list";
+}
+
+// The demo show's own music, as its settings list it: the MP3 through the decoder library, the
+// OGG through the DirectShow device.
+TEST_F(MusicPlaylistOnMciTest, PlaysTheDemoShowsMusic)
+{
+    const std::string chime = (std::filesystem::path(DEMO_FOLDER) / "music" / "chime.mp3").string();
+    const std::string evening = (std::filesystem::path(DEMO_FOLDER) / "music" / "evening.ogg").string();
+    Settings.Music = {chime, evening};
+    music.StartMusic();
+    ASSERT_NE(music.Mp3Player, nullptr);
+    EXPECT_EQ(music.Mp3Player->GetPlayerMode(), kPlaying) << "the decoder library found no sound device";
+
+    EXPECT_EQ(PlayedUntilTheEnd(), (std::vector<std::string>{chime, evening, ""}));
+    ASSERT_NE(music.MediaPlayer, nullptr);
+    EXPECT_TRUE(music.MediaPlayer->PlayedSound());
     EXPECT_EQ(music.MusicSet.Files->size(), 2u) << "ended as a silent list";
 }
 
