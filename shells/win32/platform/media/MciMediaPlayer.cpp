@@ -39,12 +39,12 @@ MCIERROR SendWaiting(MCIDEVICEID device, UINT command, DWORD flags, Parameters& 
     return ::mciSendCommandW(device, command, flags | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&parameters));
 }
 
-// Each play has a window of its own, which MCI tells how the play ended. A play that Stop ended,
-// or that Close or a later Play put an end to, takes its window along, and with it whatever MCI
-// still had to say about it: some devices give no device number with their notifications, and
-// an earlier play's could not be told from the current one's. The notifications themselves go
-// out through the player's own window, which outlives the plays, so that the one for a stopped
-// play still comes after Close.
+// Each play has a window of its own, which MCI tells how the play ended. A play that Close or a
+// later Play put an end to takes its window along, and with it whatever MCI still had to say
+// about it: some devices give no device number with their notifications, and an earlier play's
+// could not be told from the current one's. The notifications themselves go out through the
+// player's own window, which outlives the plays, so that the one for a stopped play still comes
+// after Close.
 class MciMediaPlayer final : public MediaPlayer {
 public:
     MciMediaPlayer()
@@ -82,6 +82,7 @@ public:
     {
         if (device_ == 0)
             throw std::runtime_error("no media file is open");
+        playing_ = false; // a play going on ends here, unnotified
         playWindow_ = std::make_unique<MessageWindow>(
             [this](UINT message, WPARAM wParam, LPARAM) { return EndOfPlay(message, wParam); });
         // The wave device plays a file of a header alone for ever without a word.

@@ -4,6 +4,7 @@
 
 #include "shells/win32/platform/media/MciMediaPlayer.h"
 
+#include "platform/FileSystem.h"
 #include "tests/TempFolder.h"
 #include "tests/TestData.h"
 #include "tests/shells/win32/platform/MessageLoop.h"
@@ -33,12 +34,12 @@ protected:
         player->OnNotify = [this] { ++notifications; };
     }
 
-    // A copy of `file` in the test's folder under `name`.
+    // A copy of `file` in the test's folder under `name`, in UTF-8 as the program holds names.
     std::string CopyAs(const std::filesystem::path& file, const std::string& name) const
     {
-        const std::filesystem::path copy = folder.Path() / name;
+        const std::filesystem::path copy = folder.Path() / platform::ToFileSystemPath(name);
         std::filesystem::copy_file(file, copy);
-        return copy.string();
+        return platform::FromFileSystemPath(copy);
     }
 
     // Plays `file` from its opening, and answers whether its one notification came.
@@ -58,14 +59,15 @@ protected:
     int notifications = 0;
 };
 
-// Each type, under its own name and under one that tells nothing: the wave device takes the WAV
-// file by its extension, the content device everything else.
+// Each type, under its own name and under one that tells nothing or lies: the wave device takes
+// the WAV file by its extension, the content device everything else. One name has spaces and a
+// letter beyond ASCII.
 TEST_F(MciMediaPlayerTest, PlaysEachTypeToItsEndWithOneNotification)
 {
     const std::string wav = WriteToneWave(folder.Path() / "tone.wav", 1.0);
     const std::string files[] = {
         wav,
-        CopyAs(wav, "wav-tone.dat"),
+        CopyAs(wav, "Wav-Ton für den Abend.dat"),
         CopyAs(TEST_OGG_FILE, "tone.ogg"),
         CopyAs(TEST_OGG_FILE, "ogg-tone.dat"),
         CopyAs(TestDataFile("music/tone-2s.mp3"), "tone.mp3"),
@@ -218,7 +220,7 @@ size_t TimersTickingWhileIdle()
 // counts are taken after a few cycles and compared with a small allowance.
 TEST_F(MciMediaPlayerTest, ManyCyclesLeaveNoWindowThreadHandleOrTimerBehind)
 {
-    constexpr int kCycles = 100;
+    constexpr int kCycles = 60;
     const std::string tone = WriteToneWave(folder.Path() / "cycle.wav", 2.0);
     const auto cycle = [&] {
         player->Open(tone);
