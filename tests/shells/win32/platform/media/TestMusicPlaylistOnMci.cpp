@@ -124,20 +124,28 @@ TEST_F(MusicPlaylistOnMciTest, ALoopOfSilentTracksEnds)
     EXPECT_FALSE(music.MediaPlayer->IsPlaying());
 }
 
-// On closing, the list is emptied before the players stop: the notification of the stopped WAV
-// comes later and starts nothing.
-TEST_F(MusicPlaylistOnMciTest, ClosingDuringATrackStartsNothingMore)
+// On closing, the list is emptied before the players stop: the notification of the stopped track
+// comes later and starts nothing, on either player. How long stopping took is recorded: a key
+// that ends the show waits for it.
+TEST_F(MusicPlaylistOnMciTest, ClosingDuringATrackStopsItAndStartsNothingMore)
 {
-    Settings.Music = {wav, mp3.string()};
-    music.StartMusic();
-    ASSERT_TRUE(music.MediaPlayer->IsPlaying());
-    RunMessageLoopFor(200ms);
-    music.ClearMusicList();
-    music.StopMusic();
-    RunMessageLoopFor(500ms);
-    EXPECT_FALSE(music.MediaPlayer->IsPlaying());
-    EXPECT_EQ(music.Mp3Player, nullptr) << "the MP3 started after closing";
-    EXPECT_EQ(music.MusicSet.CurrentFile, "");
+    for (const bool wavFirst : {true, false}) {
+        SCOPED_TRACE(wavFirst ? "closing during the WAV" : "closing during the MP3");
+        Settings.Music = wavFirst ? TStringList{wav, mp3.string()} : TStringList{mp3.string(), wav};
+        music.StartMusic();
+        RunMessageLoopFor(200ms);
+        const auto closing = std::chrono::steady_clock::now();
+        music.ClearMusicList();
+        music.StopMusic();
+        RecordProperty(wavFirst ? "wav_stop_ms" : "mp3_stop_ms",
+                       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - closing)
+                                            .count()));
+        RunMessageLoopFor(500ms);
+        EXPECT_FALSE(music.MediaPlayer != nullptr && music.MediaPlayer->IsPlaying());
+        EXPECT_FALSE(music.Mp3Player != nullptr && music.Mp3Player->GetPlayerMode() == kPlaying);
+        EXPECT_EQ(music.MusicSet.CurrentFile, "") << "a track started after closing";
+    }
 }
 
 } // namespace
