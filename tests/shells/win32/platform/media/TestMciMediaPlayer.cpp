@@ -135,36 +135,43 @@ TEST_F(MciMediaPlayerTest, AFileOfAHeaderAloneEndsAtOnceWithoutSound)
 }
 
 // Stop notifies once, through the message loop, so the handler may start the next file, and
-// Close after it does not take that back; closing while playing does not notify.
+// Close after it does not take that back; closing while playing does not notify. On the wave
+// device and on the DirectShow device, which report a stopped play each in their own way.
 TEST_F(MciMediaPlayerTest, StopNotifiesOnceAfterReturningAndCloseNever)
 {
-    const std::string tone = WriteToneWave(folder.Path() / "long.wav", 5.0);
-    player->Open(tone);
-    player->Play();
-    RunMessageLoopFor(200ms);
-    player->Stop();
-    EXPECT_FALSE(player->IsPlaying());
-    EXPECT_TRUE(player->PlayedSound());
-    EXPECT_EQ(notifications, 0) << "notified inside Stop";
-    player->Close();
-    EXPECT_TRUE(RunMessageLoopUntil([&] { return notifications == 1; }));
-    RunMessageLoopFor(300ms);
-    EXPECT_EQ(notifications, 1) << "one play, two notifications";
+    const std::string files[] = {WriteToneWave(folder.Path() / "long.wav", 5.0),
+                                 CopyAs(TestDataFile("music/tone-2s.mp3"), "tone.mp3")};
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        notifications = 0;
+        player->Open(file);
+        player->Play();
+        RunMessageLoopFor(200ms);
+        player->Stop();
+        EXPECT_FALSE(player->IsPlaying());
+        EXPECT_TRUE(player->PlayedSound());
+        EXPECT_EQ(notifications, 0) << "notified inside Stop";
+        player->Close();
+        EXPECT_TRUE(RunMessageLoopUntil([&] { return notifications == 1; }));
+        RunMessageLoopFor(300ms);
+        EXPECT_EQ(notifications, 1) << "one play, two notifications";
 
-    player->Open(tone);
-    player->Play();
-    RunMessageLoopFor(200ms);
-    player->Close();
-    RunMessageLoopFor(500ms);
-    EXPECT_EQ(notifications, 1) << "notified after Close";
+        player->Open(file);
+        player->Play();
+        RunMessageLoopFor(200ms);
+        player->Close();
+        RunMessageLoopFor(500ms);
+        EXPECT_EQ(notifications, 1) << "notified after Close";
+    }
 
     // A player that goes with its stop's notification still on the way takes it along.
-    player->Open(tone);
+    notifications = 0;
+    player->Open(files[0]);
     player->Play();
     player->Stop();
     player.reset();
     RunMessageLoopFor(300ms);
-    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(notifications, 0);
 }
 
 // The message-only windows of this process.
