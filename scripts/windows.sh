@@ -17,9 +17,10 @@ started=$SECONDS
 
 # mingw-w64 compiles; Wine runs the tests; nasm assembles libjpeg-turbo's SIMD code; dpkg-dev
 # unpacks the source packages; the autotools make libexif's configure script, which its Debian
-# source leaves out; xvfb is the display the Windows programs' windows are made on.
+# source leaves out; xvfb is the display the Windows programs' windows are made on; Wine's
+# DirectShow, which MCI plays MP3 and OGG files through, decodes them with the machine's GStreamer.
 packages=(mingw-w64 wine64 wine nasm dpkg-dev cmake ninja-build pkg-config make autoconf automake libtool autopoint
-  xvfb)
+  xvfb gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 
 if [ "$(id -u)" -eq 0 ]; then
   run=()

@@ -17,7 +17,9 @@ inline bool RunMessageLoopUntil(const std::function<bool()>& done,
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
         if (left.count() <= 0)
             return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
+        // Also wakes for messages that wait in the queue already, which a peek made by the code
+        // under test may have seen: the plain wait sleeps through those to its limit.
+        ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left.count()), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         MSG message;
         while (!done() && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             ::TranslateMessage(&message);
