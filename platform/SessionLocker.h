@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -23,9 +24,11 @@ public:
 
     virtual ~SessionLocker() = default;
 
-    // Asks the session to lock now. Never blocks for long: a locker that does not answer in
-    // time counts as absent.
-    [[nodiscard]] virtual Result Lock() = 0;
+    // Asks the session to lock now. `ownerWindow` is the window that asks (a window handle as
+    // the system gives it, 0 for none): a locker that shows a dialog of its own puts it in front
+    // of that window. Never blocks for long: a locker that does not answer in time counts as
+    // absent.
+    [[nodiscard]] virtual Result Lock(std::intptr_t ownerWindow) = 0;
     // Whether a locker would answer a Lock request, found out without locking.
     [[nodiscard]] virtual bool Answers() = 0;
 };

@@ -5,7 +5,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -187,4 +190,14 @@ bool TPictureWorker::EndedWorkersJoined()
         thread.join();
     givenUp.threads.clear();
     return true;
+}
+
+int TPictureWorker::EndOfRun(int result)
+{
+    if (EndedWorkersJoined())
+        return result;
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(result);
 }

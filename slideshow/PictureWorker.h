@@ -67,6 +67,15 @@ public:
     // service, the picture loader and the libraries' own state, which those destructors free.
     [[nodiscard]] static bool EndedWorkersJoined();
 
+    // The end of a run whose windows are gone and whose music has stopped, for a program's main
+    // to return: `result` when every worker's work has ended. A picture that is still being
+    // decoded is not waited for: a hostile file may keep a decoder busy for minutes, and whoever
+    // ended the run expects the process gone the moment it asks. The process then ends at once
+    // with `result`, once what it wrote is flushed, without the destructors from here on. Such a
+    // run also makes no leak check in a sanitized build: a thread in the middle of a library call
+    // holds memory that only looks lost.
+    [[nodiscard]] static int EndOfRun(int result);
+
 private:
     // The worker's thread: the work, then its end told to the main thread unless it was given up.
     static void RunWork(const TContext& context, TWork work);

@@ -143,4 +143,8 @@ void ParseCommandLine(std::span<const std::string> args, const std::function<TWi
     }
 }
 
+// Linux has no screensaver password of its own; the Windows program calls the system's dialog
+// (shells/win32/startup).
+#ifndef _WIN32
 int ChangeSaverPassword() { return -1; }
+#endif

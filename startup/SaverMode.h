@@ -66,6 +66,7 @@ void ParseCommandLine(std::span<const std::string> args, const std::function<TWi
 // hexadecimal digits; 0 when the text is anything else.
 [[nodiscard]] TWindowHandle ParseParentWindow(const std::string& text);
 
-// Asks the system to change the screensaver password. Linux has no screensaver password of its
-// own, so the call is never made and the result is -1.
+// Asks the system to change the screensaver password, in a dialog owned by ParentWindow: the
+// system's result, or -1 when the call is not made. Linux has no screensaver password of its
+// own, so there the call is never made.
 int ChangeSaverPassword();

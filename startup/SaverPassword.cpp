@@ -52,7 +52,7 @@ void TSaverSystem::SetSaverRunning(bool stopping, bool cursorFlag)
         cursor_.HideCursor();
 }
 
-bool TSaverSystem::VerifySaverPassword(TWindowHandle /*window*/, bool cursorFlag)
+bool TSaverSystem::VerifySaverPassword(TWindowHandle window, bool cursorFlag)
 {
     if (!PasswordProtectionOn(registry_))
         return true;
@@ -60,7 +60,7 @@ bool TSaverSystem::VerifySaverPassword(TWindowHandle /*window*/, bool cursorFlag
         cursor_.ShowCursor();
     bool mayClose = true;
     try {
-        mayClose = MayClose(locker_.Lock());
+        mayClose = MayClose(locker_.Lock(window));
     } catch (...) {
         // A check that cannot be made allows closing, as every failure of the check does.
     }

@@ -49,7 +49,10 @@ TEST(ParseCommandLineTest, ParentWindowIsASigned32BitInteger)
         EXPECT_EQ(ParseParentWindow(text), handle) << text;
 }
 
+// The Windows form is the program's own, tested with the system's password components.
+#ifndef _WIN32
 TEST(ChangeSaverPasswordTest, MakesNoCallOnLinux) { EXPECT_EQ(ChangeSaverPassword(), -1); }
+#endif
 
 TEST(ParseWindowIdTest, DecimalOrHexadecimalUnsigned32Bit)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,20 +25,23 @@ public:
     std::vector<bool> Changes;
 };
 
-// Answers every Lock request the same way and notes whether the pointer was visible then.
+// Answers every Lock request the same way and notes whether the pointer was visible then, and
+// which window asked.
 class FakeLocker final : public platform::SessionLocker {
 public:
     explicit FakeLocker(const platform::CursorCounter& cursor) : cursor_(cursor) {}
 
-    Result Lock() override
+    Result Lock(std::intptr_t ownerWindow) override
     {
         PointerVisibleWhenAsked.push_back(cursor_.Visible());
+        OwnersAsked.push_back(ownerWindow);
         return Answer;
     }
     bool Answers() override { return Answer.outcome != Outcome::NoLocker; }
 
     Result Answer{Outcome::Locked, {}};
     std::vector<bool> PointerVisibleWhenAsked;
+    std::vector<std::intptr_t> OwnersAsked;
 
 private:
     const platform::CursorCounter& cursor_;
@@ -45,13 +49,16 @@ private:
 
 class SaverPasswordTest : public ::testing::Test {
 protected:
+    // A window handle as the system gives it, which may be negative as a 32-bit number.
+    static constexpr TWindowHandle kSaverWindow = -4711;
+
     // Asks whether the saver, running with a hidden pointer, may close, and keeps what it said on
     // stderr.
     bool MayCloseWhileRunning()
     {
         saver.SetSaverRunning(false, true);
         testing::internal::CaptureStderr();
-        const bool mayClose = saver.VerifySaverPassword(0, true);
+        const bool mayClose = saver.VerifySaverPassword(kSaverWindow, true);
         complaints = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(cursor.Visible()) << "the pointer stays shown after the check";
         saver.SetSaverRunning(true, true);
@@ -120,6 +127,8 @@ TEST_F(SaverPasswordTest, WithPasswordProtectionTheSaverClosesOnlyWhenTheLockerD
     }
     // The pointer was shown while the locker was asked, and hidden again after each answer.
     EXPECT_EQ(locker.PointerVisibleWhenAsked, (std::vector<bool>{true, true, true}));
+    // The locker's dialog, where it has one, belongs to the saver's window.
+    EXPECT_EQ(locker.OwnersAsked, (std::vector<std::intptr_t>(3, kSaverWindow)));
     EXPECT_EQ(cursor.Count(), 0);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 class StubLocker final : public platform::SessionLocker {
 public:
-    Result Lock() override
+    Result Lock(std::intptr_t) override
     {
         ADD_FAILURE() << "the tool locked the session";
         return {Outcome::Locked, {}};

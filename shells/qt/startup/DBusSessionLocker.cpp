@@ -103,7 +103,8 @@ bool OffersLock(const LockerAddress& locker)
 
 } // namespace
 
-platform::SessionLocker::Result DBusSessionLocker::Lock()
+// The session's lockers show their own screen, owned by no window of ours.
+platform::SessionLocker::Result DBusSessionLocker::Lock(std::intptr_t /*ownerWindow*/)
 {
     // A refusal outweighs silence: something could lock this session and chose not to.
     bool refused = false;

@@ -8,6 +8,6 @@
 // Each call waits at most a couple of seconds, so a hung locker cannot hang the saver.
 class DBusSessionLocker final : public platform::SessionLocker {
 public:
-    [[nodiscard]] Result Lock() override;
+    [[nodiscard]] Result Lock(std::intptr_t ownerWindow) override;
     [[nodiscard]] bool Answers() override;
 };

@@ -28,10 +28,8 @@
 #include <QApplication>
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -43,24 +41,6 @@ namespace {
 // Blocks from this size up are mapped rather than taken from the heap: a 1080p frame is 6 MB,
 // while the heap's own many small blocks stay well below it.
 constexpr int kMmapThreshold = 4 << 20;
-
-// The end of a run whose windows are gone and whose music has stopped. A picture that is still
-// being decoded is not waited for: a hostile file may keep a decoder busy for minutes, and the
-// daemon or the session expects the process gone the moment it asks. Such a decoder uses the
-// main-thread service, the picture loader and its library's own state, which the destructors
-// from here on would free under it; so the process then ends at once, without them, once what
-// it wrote is flushed. Such a run also makes no leak check in a sanitized build: a thread in the
-// middle of a library call holds memory that only looks lost. Every run that ends with no
-// decoder busy is checked as before.
-int EndOfRun(int result)
-{
-    if (TPictureWorker::EndedWorkersJoined())
-        return result;
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
-    ::_exit(result);
-}
 
 int ReportUsageError(const std::string& problem)
 {
@@ -230,12 +210,12 @@ int main(int argc, char** argv)
     TRunServices services;
     platform::QtEndSignals endSignals;
     if (options.daemonWindow)
-        return EndOfRun(RunDaemon(services, endSignals, *options.daemonWindow));
+        return TPictureWorker::EndOfRun(RunDaemon(services, endSignals, *options.daemonWindow));
     switch (SaverMode) {
     case smRun:
-        return EndOfRun(RunFullScreen(services, endSignals, *registry));
+        return TPictureWorker::EndOfRun(RunFullScreen(services, endSignals, *registry));
     case smPreview:
-        return EndOfRun(RunPreview(services, endSignals));
+        return TPictureWorker::EndOfRun(RunPreview(services, endSignals));
     case smDefault:
     case smConfig:
         return RunSettingsDialog(endSignals);

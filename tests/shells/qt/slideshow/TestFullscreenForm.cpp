@@ -32,7 +32,7 @@ public:
 // The window's tests run without password protection, so no lock is ever asked for.
 class NoLocker final : public platform::SessionLocker {
 public:
-    Result Lock() override { return {Outcome::NoLocker, "no locker in this test"}; }
+    Result Lock(std::intptr_t) override { return {Outcome::NoLocker, "no locker in this test"}; }
     bool Answers() override { return false; }
 };
 

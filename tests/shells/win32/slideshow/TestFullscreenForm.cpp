@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,17 @@ namespace {
 // Answers a lock request as the test says; without password protection none is asked for.
 class ScriptedLocker final : public platform::SessionLocker {
 public:
-    Result Lock() override
+    Result Lock(std::intptr_t ownerWindow) override
     {
         ++Requests;
+        Owner = reinterpret_cast<HWND>(ownerWindow);
         return {Answer, Answer == Outcome::Locked ? "" : "as the test says"};
     }
     bool Answers() override { return Answer != Outcome::NoLocker; }
 
     Outcome Answer = Outcome::NoLocker;
     int Requests = 0;
+    HWND Owner = nullptr;
 };
 
 class RecordingMusic final : public TSaverMusic {
@@ -317,6 +320,7 @@ TEST_F(FullscreenFormTest, ARefusedPasswordKeepsTheSaverAgainstKeysAndCloseReque
     Deliver(form->Handle(), WM_KEYDOWN, 'A');
     ::SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(locker.Requests, 2);
+    EXPECT_EQ(locker.Owner, form->Handle()) << "the password dialog belongs to the saver's window";
     EXPECT_EQ(closings, 0);
     EXPECT_TRUE(::IsWindowVisible(form->Handle()));
     EXPECT_FALSE(cursor.Visible()); // hidden again after the check
