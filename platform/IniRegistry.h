@@ -10,7 +10,7 @@ namespace platform {
 //
 //   [Software\Morvance\Ocean]
 //   @=/opt/screensaver-builder
-class IniRegistry final : public Registry {
+class IniRegistry final : public WritableRegistry {
 public:
     explicit IniRegistry(const std::string& storePath);
 
@@ -24,7 +24,7 @@ public:
 
     // Sets a value, creating its key and the store's folder as needed, and saves the store at
     // once. Throws std::system_error or std::filesystem::filesystem_error when it cannot.
-    void WriteValue(std::string_view keyPath, std::string_view valueName, std::string_view value);
+    void WriteValue(std::string_view keyPath, std::string_view valueName, std::string_view value) override;
 
 private:
     IniFile store_;

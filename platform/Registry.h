@@ -20,6 +20,14 @@ public:
                                                                std::string_view valueName) const = 0;
 };
 
+// A registry whose values the user's tools may also set.
+class WritableRegistry : public Registry {
+public:
+    // Sets a value as text, creating its key as needed, and keeps it at once. Throws
+    // std::system_error (or std::filesystem::filesystem_error) when it cannot.
+    virtual void WriteValue(std::string_view keyPath, std::string_view valueName, std::string_view value) = 0;
+};
+
 // Key paths compare without regard to case and to leading or trailing backslashes.
 [[nodiscard]] std::string NormalizeKeyPath(std::string_view keyPath);
 

@@ -17,7 +17,7 @@ int Usage()
 
 } // namespace
 
-int RunPasswordCommandOn(std::span<const std::string> args, platform::IniRegistry& store,
+int RunPasswordCommandOn(std::span<const std::string> args, platform::WritableRegistry& store,
                          platform::SessionLocker& locker)
 {
     if (args.empty()) {

@@ -14,5 +14,5 @@
 int RunPasswordCommand(std::span<const std::string> args, TToolServices& services);
 
 // The same on a given store and locker.
-int RunPasswordCommandOn(std::span<const std::string> args, platform::IniRegistry& store,
+int RunPasswordCommandOn(std::span<const std::string> args, platform::WritableRegistry& store,
                          platform::SessionLocker& locker);

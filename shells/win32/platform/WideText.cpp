@@ -13,4 +13,15 @@ std::wstring Widened(std::string_view text, UINT codePage)
     return wide;
 }
 
+std::string Narrowed(std::wstring_view text, UINT codePage)
+{
+    if (text.empty())
+        return {};
+    const int inputLength = static_cast<int>(text.size());
+    const int narrowLength = ::WideCharToMultiByte(codePage, 0, text.data(), inputLength, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<size_t>(narrowLength), '\0');
+    ::WideCharToMultiByte(codePage, 0, text.data(), inputLength, narrow.data(), narrowLength, nullptr, nullptr);
+    return narrow;
+}
+
 } // namespace platform
