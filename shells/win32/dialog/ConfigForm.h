@@ -1,0 +1,157 @@
+#pragma once
+
+#include "dialog/ConfigFormModel.h"
+
+#include <windows.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The settings dialog: a borderless window drawn over its frame picture, whose system controls
+// show and edit a TConfigFormModel. OK saves and closes, Cancel closes; Esc is left alone, so
+// that a stray key press does not throw away the user's changes. The end of the Windows session
+// ends it as Cancel does.
+class TDistributeConfigForm final {
+public:
+    // Opens the address of a clicked link; the shell's default handler unless a test says.
+    using TLinkOpener = std::function<void(const std::string& address)>;
+
+    // The controls' identifiers, for GetDlgCtrlID and for finding a control among the window's
+    // descendants (see Control).
+    enum class TControlId : int {
+        // The two buttons carry the system's own identifiers, so that Enter presses OK; Cancel
+        // takes its own, because the system sends IDCANCEL for Esc.
+        BtnOK = IDOK,
+        Button1 = 1000,
+        Textkelvane,
+        AuthorLabel,
+        WebsiteLabel,
+        TitleLabel,
+        TextWebsite,
+        CaptionLabel,
+        PageControl1,
+        TabSheet1,
+        TabSheet4,
+        TabSheet2,
+        FlatGroupBox1,
+        OriginalRadio,
+        StretchRadio,
+        FlatGroupBox5,
+        Label5,
+        Label6,
+        Label7,
+        BackcolorCb,
+        IntervalEdit,
+        IntervalSpin,
+        SpeedEdit,
+        SpeedSpin,
+        FlatGroupBox2,
+        NormalizeRadio,
+        RandomizeRadio,
+        PlayMusicCheck,
+        CaptionCheck,
+        FlatGroupBox6,
+        MouseMoveCheck,
+        MousePressCheck,
+        KeyboardCheck,
+        ShowCursorCheck,
+        EscKeyCheck,
+        Memo1,
+    };
+
+    explicit TDistributeConfigForm(TLinkOpener openLink = {});
+    TDistributeConfigForm(const TDistributeConfigForm&) = delete;
+    TDistributeConfigForm& operator=(const TDistributeConfigForm&) = delete;
+    ~TDistributeConfigForm();
+
+    // Fills the controls from the settings, shows the window in the middle of the desktop and
+    // runs the thread's messages until OK or Cancel. Answers IDOK after OK, which has saved (or
+    // told the user why it could not), IDCANCEL otherwise.
+    int ShowModal();
+    // Ends ShowModal as Cancel would, writing nothing.
+    void Cancel();
+
+    [[nodiscard]] HWND Handle() const { return window_; }
+    // The control `id` among the window's descendants; null if there is none.
+    [[nodiscard]] HWND Control(TControlId id) const;
+
+private:
+    struct TBox {
+        int x;
+        int y;
+        int width;
+        int height;
+    };
+
+    static LRESULT CALLBACK Receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ReceivePage(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void Release();
+
+    void CreateFonts();
+    void CreateBackground();
+    HWND Create(TControlId id, HWND parent, const wchar_t* className, const std::wstring& text, DWORD style,
+                const TBox& box, DWORD extendedStyle = 0);
+    HWND CreateLabel(TControlId id, HWND parent, const std::wstring& text, POINT at, HFONT font);
+    void CreateHeader();
+    void CreatePages();
+    HWND CreatePage(TConfigPage shown, TControlId id, const RECT& area);
+    void CreateOptionsPage(HWND page);
+    void CreateColorBox(HWND page, const TBox& box);
+    void CreateSpinEdit(TControlId editId, TControlId spinId, HWND page, const TSpinEditValue& value,
+                        const TBox& box);
+    void CreateExitConditionsPage(HWND page);
+    void CreateReadmePage(HWND page);
+    void CreateButtons();
+
+    void FormShow();
+    void ShowLinkLabel(TControlId id, const TLinkLabel& link, HFONT linkFont);
+    void ShowPageTabs();
+    void ShowPage(TConfigPage shown);
+    void ShowBackgroundColor(TColor color);
+    void ChooseBackgroundColor();
+    void ShowSpinValue(TControlId edit, const TSpinEditValue& value);
+    void KeepSpinValueInRange(TControlId edit);
+    void ShowCursorCheckClick();
+    void ReadControls();
+    void _BtnOKClick();
+    void _TextWebsiteClick(HWND label);
+    void End(int result);
+
+    void OnCommand(TControlId id, int code);
+    std::optional<LRESULT> OnLabelColor(HDC dc, HWND label);
+    void Drag(UINT message, LPARAM lParam);
+
+    [[nodiscard]] bool Checked(TControlId id) const;
+    void SetChecked(TControlId id, bool checked) const;
+    [[nodiscard]] const TLinkLabel* LinkOf(HWND label) const;
+
+    TConfigFormModel model_;
+    TLinkOpener openLink_;
+    HWND window_ = nullptr;
+    std::map<TControlId, HWND> controls_;
+    std::optional<int> result_;
+
+    HFONT formFont_ = nullptr;
+    HFONT titleFont_ = nullptr;
+    HFONT linkFont_ = nullptr;
+    HFONT creditLinkFont_ = nullptr;
+    // The frame picture with the hatched box behind the title drawn on it: the window's
+    // background, and the background of every label that lies on it.
+    HBITMAP background_ = nullptr;
+    HBRUSH backgroundBrush_ = nullptr;
+    // The colour chooser's own row of colours the user made, kept while the dialog is open.
+    std::array<COLORREF, 16> customColors_{};
+
+    // The pages in the order of TConfigPage.
+    std::array<HWND, 3> pages_{};
+    // The page each tab shows, in the order of the tabs that are shown.
+    std::vector<TConfigPage> tabPages_;
+
+    bool dragActive_ = false;
+    POINT dragStart_{};
+};
