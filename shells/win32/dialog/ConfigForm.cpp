@@ -36,12 +36,21 @@ constexpr RECT kShape{30, 33, 30 + 396, 33 + 51};
 
 constexpr const wchar_t* kFormFace = L"MS Sans Serif";
 constexpr int kFormPixels = 11;
+// The links and the builder's credit line are drawn in a scalable face: the form's face is a set
+// of bitmaps, which at the links' sizes draws a right-aligned line wider than it measures, and the
+// line's end is cut off.
+constexpr const wchar_t* kLinkFace = L"Arial";
 constexpr const wchar_t* kTitleFace = L"Comic Sans MS";
 constexpr int kTitlePixels = 19;
 // Links are 12 pixels high where their 13-pixel line leaves room for it; a face that stands taller
 // is made smaller until its descenders and underline fit.
 constexpr int kLinkPixels = 12;
 constexpr int kSmallestLinkPixels = 8;
+// The room the author's and the web line leave at their right end for a last letter's overhang.
+constexpr int kFixedLineInset = 2;
+// The credit line is smaller, so that a blank stays between "- Powered by" and the address that
+// follows it 65 pixels further on.
+constexpr int kCreditPixels = 10;
 
 // TColor 16725815: red 55, green 55, blue 255.
 constexpr COLORREF kLinkColor = RGB(55, 55, 255);
@@ -96,7 +105,8 @@ constexpr COLORREF kCaptionColor = RGB(255, 255, 255);
     description.lfWeight = FW_NORMAL;
     description.lfUnderline = underline ? TRUE : FALSE;
     description.lfCharSet = DEFAULT_CHARSET;
-    description.lfQuality = DEFAULT_QUALITY;
+    // Small scalable letters stay legible smoothed; the bitmap faces are drawn as they are.
+    description.lfQuality = ANTIALIASED_QUALITY;
     std::wstring_view(face).copy(description.lfFaceName, LF_FACESIZE - 1);
     const HFONT font = ::CreateFontIndirectW(&description);
     if (font == nullptr)
@@ -201,6 +211,7 @@ TDistributeConfigForm::TDistributeConfigForm(TLinkOpener openLink) : openLink_(s
         if (window_ == nullptr)
             ThrowLastError("cannot create the settings dialog");
         CreateHeader();
+        CreateHints();
         CreatePages();
         CreateButtons();
     } catch (...) {
@@ -215,7 +226,7 @@ void TDistributeConfigForm::Release()
 {
     if (window_ != nullptr)
         ::DestroyWindow(window_);
-    for (HGDIOBJ object : std::initializer_list<HGDIOBJ>{formFont_, titleFont_, linkFont_, creditLinkFont_,
+    for (HGDIOBJ object : std::initializer_list<HGDIOBJ>{formFont_, titleFont_, linkFont_, creditFont_, creditLinkFont_,
                                                          backgroundBrush_, background_}) {
         if (object != nullptr)
             ::DeleteObject(object);
@@ -226,8 +237,9 @@ void TDistributeConfigForm::CreateFonts()
 {
     formFont_ = MakeFont(kFormFace, kFormPixels, false);
     titleFont_ = MakeFont(kTitleFace, kTitlePixels, false);
-    linkFont_ = UnderlinedFontThatFits(kFormFace, kLinkPixels, kWebsiteSize.cy);
-    creditLinkFont_ = MakeFont(kFormFace, kFormPixels, true);
+    linkFont_ = UnderlinedFontThatFits(kLinkFace, kLinkPixels, kWebsiteSize.cy);
+    creditFont_ = MakeFont(kLinkFace, kCreditPixels, false);
+    creditLinkFont_ = MakeFont(kLinkFace, kCreditPixels, true);
 }
 
 void TDistributeConfigForm::CreateBackground()
@@ -300,9 +312,8 @@ HWND TDistributeConfigForm::CreateLabel(TControlId id, HWND parent, const std::w
 
 void TDistributeConfigForm::CreateHeader()
 {
-    CreateLabel(TControlId::Textkelvane, window_, L"- Powered by", {33, 308}, formFont_);
-    // The two fixed lines end where the box ends; a text too long for them ends in an ellipsis.
-    const DWORD fixedLine = SS_RIGHT | SS_NOPREFIX | SS_ENDELLIPSIS | SS_NOTIFY;
+    CreateLabel(TControlId::Textkelvane, window_, L"- Powered by", {33, 308}, creditFont_);
+    const DWORD fixedLine = SS_OWNERDRAW | SS_NOTIFY;
     Create(TControlId::AuthorLabel, window_, WC_STATICW, L"", fixedLine,
            {kAuthorPosition.x, kAuthorPosition.y, kAuthorSize.cx, kAuthorSize.cy});
     Create(TControlId::WebsiteLabel, window_, WC_STATICW, L"", fixedLine,
@@ -311,6 +322,33 @@ void TDistributeConfigForm::CreateHeader()
     const HWND textWebsite = CreateLabel(TControlId::TextWebsite, window_, L"", {98, 308}, creditLinkFont_);
     ::SetWindowLongPtrW(textWebsite, GWL_STYLE, ::GetWindowLongPtrW(textWebsite, GWL_STYLE) | SS_NOTIFY);
     CreateLabel(TControlId::CaptionLabel, window_, L"Kelvane Image Screensaver Properties", {44, 8}, formFont_);
+}
+
+// The links show their address in a hint, which comes quickly.
+void TDistributeConfigForm::CreateHints()
+{
+    hints_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                               ::GetModuleHandleW(nullptr), nullptr);
+    if (hints_ == nullptr)
+        ThrowLastError("cannot create the settings dialog's hints");
+    ::SendMessageW(hints_, TTM_SETDELAYTIME, TTDT_INITIAL, TConfigFormModel::kHintPauseMs);
+    for (const TControlId id : {TControlId::AuthorLabel, TControlId::WebsiteLabel, TControlId::TextWebsite}) {
+        TTTOOLINFOW tool = HintOf(id);
+        ::SendMessageW(hints_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+TTTOOLINFOW TDistributeConfigForm::HintOf(TControlId id) const
+{
+    TTTOOLINFOW tool{};
+    // The size the common controls of every Windows version since XP take.
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(Control(id));
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    return tool;
 }
 
 void TDistributeConfigForm::CreatePages()
@@ -337,7 +375,7 @@ void TDistributeConfigForm::CreatePages()
 
 HWND TDistributeConfigForm::CreatePage(TConfigPage shown, TControlId id, const RECT& area)
 {
-    const HWND page = Create(id, window_, kPageClass, L"", WS_CLIPCHILDREN,
+    const HWND page = Create(id, window_, kPageClass, L"", 0,
                              {area.left, area.top, area.right - area.left, area.bottom - area.top}, WS_EX_CONTROLPARENT);
     ::ShowWindow(page, SW_HIDE);
     pages_[static_cast<size_t>(shown)] = page;
@@ -567,6 +605,10 @@ void TDistributeConfigForm::ShowLinkLabel(TControlId id, const TLinkLabel& link,
     ::SetWindowTextW(label, DisplayText(link.Caption).c_str());
     ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(link.IsLink ? linkFont : formFont_), FALSE);
     ::InvalidateRect(label, nullptr, TRUE);
+    TTTOOLINFOW tool = HintOf(id);
+    const std::wstring hint = DisplayText(link.Hint);
+    tool.lpszText = const_cast<wchar_t*>(hint.c_str());
+    ::SendMessageW(hints_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void TDistributeConfigForm::ShowPageTabs()
@@ -765,7 +807,10 @@ LRESULT TDistributeConfigForm::HandleMessage(UINT message, WPARAM wParam, LPARAM
         return TRUE;
     }
     case WM_DRAWITEM:
-        colorbox::DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        if (const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam); item->CtlType == ODT_COMBOBOX)
+            colorbox::DrawItem(*item);
+        else
+            DrawFixedLine(*item);
         return TRUE;
     case WM_CTLCOLORSTATIC:
         if (const std::optional<LRESULT> brush =
@@ -850,24 +895,54 @@ void TDistributeConfigForm::OnCommand(TControlId id, int code)
     }
 }
 
+COLORREF TDistributeConfigForm::LabelColor(HWND label) const
+{
+    if (label == Control(TControlId::Textkelvane) || label == Control(TControlId::TextWebsite))
+        return kCreditColor;
+    if (label == Control(TControlId::CaptionLabel))
+        return kCaptionColor;
+    if (const TLinkLabel* link = LinkOf(label); link != nullptr && link->IsLink)
+        return kLinkColor;
+    return RGB(0, 0, 0);
+}
+
+// The frame's picture as a brush for `label`'s device context, which starts at the label's own
+// corner.
+HBRUSH TDistributeConfigForm::BackgroundBrushFor(HDC dc, HWND label) const
+{
+    const POINT corner = PositionInParent(label);
+    ::SetBrushOrgEx(dc, -corner.x, -corner.y, nullptr);
+    return backgroundBrush_;
+}
+
 // The labels on the frame are drawn on the frame's picture, in their own colours; those on the
 // pages keep the system's.
-std::optional<LRESULT> TDistributeConfigForm::OnLabelColor(HDC dc, HWND label)
+std::optional<LRESULT> TDistributeConfigForm::OnLabelColor(HDC dc, HWND label) const
 {
     if (::GetParent(label) != window_)
         return std::nullopt;
-    COLORREF color = RGB(0, 0, 0);
-    if (label == Control(TControlId::Textkelvane) || label == Control(TControlId::TextWebsite))
-        color = kCreditColor;
-    else if (label == Control(TControlId::CaptionLabel))
-        color = kCaptionColor;
-    else if (const TLinkLabel* link = LinkOf(label); link != nullptr && link->IsLink)
-        color = kLinkColor;
-    ::SetTextColor(dc, color);
+    ::SetTextColor(dc, LabelColor(label));
     ::SetBkMode(dc, TRANSPARENT);
-    const POINT corner = PositionInParent(label);
-    ::SetBrushOrgEx(dc, -corner.x, -corner.y, nullptr);
-    return reinterpret_cast<LRESULT>(backgroundBrush_);
+    return reinterpret_cast<LRESULT>(BackgroundBrushFor(dc, label));
+}
+
+// The author's and the web line end where their box ends. They are drawn here, a little inside
+// the box: a last letter such as "y" reaches past its advance, and the system's right-aligned
+// label cut it off. A line too long for its box ends in an ellipsis.
+void TDistributeConfigForm::DrawFixedLine(const DRAWITEMSTRUCT& item) const
+{
+    ::FillRect(item.hDC, &item.rcItem, BackgroundBrushFor(item.hDC, item.hwndItem));
+    const int length = ::GetWindowTextLengthW(item.hwndItem);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(item.hwndItem, text.data(), length + 1)));
+    const HGDIOBJ font = ::SelectObject(item.hDC, FontOf(item.hwndItem));
+    ::SetTextColor(item.hDC, LabelColor(item.hwndItem));
+    ::SetBkMode(item.hDC, TRANSPARENT);
+    RECT area = item.rcItem;
+    area.right -= kFixedLineInset;
+    ::DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &area,
+                DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    ::SelectObject(item.hDC, font);
 }
 
 // Any mouse button drags the borderless window by the bare parts of its frame.

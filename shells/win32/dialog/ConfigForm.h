@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <array>
 #include <functional>
 #include <map>
@@ -78,6 +80,8 @@ public:
     [[nodiscard]] HWND Handle() const { return window_; }
     // The control `id` among the window's descendants; null if there is none.
     [[nodiscard]] HWND Control(TControlId id) const;
+    // The window that shows the links' addresses as hints.
+    [[nodiscard]] HWND Hints() const { return hints_; }
 
 private:
     struct TBox {
@@ -98,6 +102,8 @@ private:
                 const TBox& box, DWORD extendedStyle = 0);
     HWND CreateLabel(TControlId id, HWND parent, const std::wstring& text, POINT at, HFONT font);
     void CreateHeader();
+    void CreateHints();
+    [[nodiscard]] TTTOOLINFOW HintOf(TControlId id) const;
     void CreatePages();
     HWND CreatePage(TConfigPage shown, TControlId id, const RECT& area);
     void CreateOptionsPage(HWND page);
@@ -123,7 +129,10 @@ private:
     void End(int result);
 
     void OnCommand(TControlId id, int code);
-    std::optional<LRESULT> OnLabelColor(HDC dc, HWND label);
+    [[nodiscard]] COLORREF LabelColor(HWND label) const;
+    [[nodiscard]] HBRUSH BackgroundBrushFor(HDC dc, HWND label) const;
+    std::optional<LRESULT> OnLabelColor(HDC dc, HWND label) const;
+    void DrawFixedLine(const DRAWITEMSTRUCT& item) const;
     void Drag(UINT message, LPARAM lParam);
 
     [[nodiscard]] bool Checked(TControlId id) const;
@@ -134,11 +143,13 @@ private:
     TLinkOpener openLink_;
     HWND window_ = nullptr;
     std::map<TControlId, HWND> controls_;
+    HWND hints_ = nullptr;
     std::optional<int> result_;
 
     HFONT formFont_ = nullptr;
     HFONT titleFont_ = nullptr;
     HFONT linkFont_ = nullptr;
+    HFONT creditFont_ = nullptr;
     HFONT creditLinkFont_ = nullptr;
     // The frame picture with the hatched box behind the title drawn on it: the window's
     // background, and the background of every label that lies on it.

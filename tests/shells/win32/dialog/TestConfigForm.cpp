@@ -319,6 +319,25 @@ TEST_F(ConfigFormTest, ClickingALinkOpensItsAddress)
     EXPECT_EQ(opened, (std::vector<std::string>{"mailto:ann@example.com", "http://www.example.com"}));
 }
 
+TEST_F(ConfigFormTest, TheLinksShowTheirWholeAddressAsAHint)
+{
+    Run([](TDistributeConfigForm& form) {
+        const auto hint = [&](Id label) {
+            wchar_t text[256] = {};
+            TTTOOLINFOW tool{};
+            tool.cbSize = TTTOOLINFOW_V2_SIZE;
+            tool.hwnd = form.Handle();
+            tool.uId = reinterpret_cast<UINT_PTR>(form.Control(label));
+            tool.lpszText = text;
+            ::SendMessageW(form.Hints(), TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+            return std::wstring(text);
+        };
+        EXPECT_EQ(hint(Id::WebsiteLabel), L"http://example.com/sea");
+        EXPECT_EQ(hint(Id::TextWebsite), L"http://imagesaver.example.org");
+        EXPECT_EQ(hint(Id::AuthorLabel), L"");
+    });
+}
+
 TEST_F(ConfigFormTest, ALinkToAProgramOpensNothing)
 {
     folder.Write("Show.002", "[Set]\r\nWebsite=C:\\windows\\system32\\calc.exe\r\n");
@@ -503,9 +522,47 @@ std::vector<std::string> TextsThatDoNotFit(HWND window)
     return search.problems;
 }
 
-TEST_F(ConfigFormDrawingTest, EveryTextFitsItsControl)
+[[nodiscard]] std::vector<HWND> VisibleChildren(HWND window)
 {
-    Run([](TDistributeConfigForm& form) { EXPECT_EQ(TextsThatDoNotFit(form.Handle()), std::vector<std::string>{}); });
+    std::vector<HWND> children;
+    for (HWND child = ::GetWindow(window, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (::IsWindowVisible(child))
+            children.push_back(child);
+    }
+    return children;
+}
+
+// A label must leave at least a blank's width between its text and whatever stands to its right.
+std::vector<std::string> LabelsThatRunIntoANeighbour(HWND window)
+{
+    std::vector<std::string> problems;
+    const std::vector<HWND> children = VisibleChildren(window);
+    for (const HWND label : children) {
+        wchar_t className[32] = {};
+        ::GetClassNameW(label, className, 32);
+        const std::wstring text = TextOf(label);
+        if (std::wstring(className) != L"Static" || text.empty())
+            continue;
+        RECT reach;
+        ::GetWindowRect(label, &reach);
+        reach.right = std::max<LONG>(reach.right, reach.left + Extent(label, text).cx) + Extent(label, L" ").cx;
+        for (const HWND other : children) {
+            RECT bounds;
+            RECT overlap;
+            ::GetWindowRect(other, &bounds);
+            if (other != label && ::IntersectRect(&overlap, &reach, &bounds))
+                problems.push_back(Narrow(text) + " runs into " + Narrow(TextOf(other)));
+        }
+    }
+    return problems;
+}
+
+TEST_F(ConfigFormDrawingTest, EveryTextFitsItsControlAndLeavesItsNeighboursRoom)
+{
+    Run([](TDistributeConfigForm& form) {
+        EXPECT_EQ(TextsThatDoNotFit(form.Handle()), std::vector<std::string>{});
+        EXPECT_EQ(LabelsThatRunIntoANeighbour(form.Handle()), std::vector<std::string>{});
+    });
 }
 
 TEST_F(ConfigFormDrawingTest, TheSpinEditsShowTheirLargestValue)
