@@ -37,8 +37,7 @@ constexpr RECT kShape{30, 33, 30 + 396, 33 + 51};
 constexpr const wchar_t* kFormFace = L"MS Sans Serif";
 constexpr int kFormPixels = 11;
 // The links and the builder's credit line are drawn in a scalable face: the form's face is a set
-// of bitmaps, which at the links' sizes draws a right-aligned line wider than it measures, and the
-// line's end is cut off.
+// of bitmaps in a few sizes only, and these lines need sizes of their own (below).
 constexpr const wchar_t* kLinkFace = L"Arial";
 constexpr const wchar_t* kTitleFace = L"Comic Sans MS";
 constexpr int kTitlePixels = 19;
@@ -65,11 +64,17 @@ constexpr COLORREF kCaptionColor = RGB(255, 255, 255);
 
 [[nodiscard]] std::wstring WideName(std::string_view name) { return platform::Widened(name, CP_UTF8); }
 
-[[nodiscard]] std::string WindowText(HWND window)
+[[nodiscard]] std::wstring WideWindowText(HWND window)
 {
     const int length = ::GetWindowTextLengthW(window);
-    std::wstring wide(static_cast<size_t>(length) + 1, L'\0');
-    wide.resize(static_cast<size_t>(::GetWindowTextW(window, wide.data(), length + 1)));
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), length + 1)));
+    return text;
+}
+
+[[nodiscard]] std::string WindowText(HWND window)
+{
+    const std::wstring wide = WideWindowText(window);
     if (wide.empty())
         return {};
     const int wideLength = static_cast<int>(wide.size());
@@ -143,9 +148,7 @@ void FitToText(HWND label)
 {
     const HDC dc = ::GetDC(label);
     const HGDIOBJ before = ::SelectObject(dc, FontOf(label));
-    const int length = ::GetWindowTextLengthW(label);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(label, text.data(), length + 1)));
+    const std::wstring text = WideWindowText(label);
     SIZE extent{};
     ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
     TEXTMETRICW metrics{};
@@ -183,7 +186,7 @@ TDistributeConfigForm::TDistributeConfigForm(TLinkOpener openLink) : openLink_(s
         openLink_ = [](const std::string& address) {
             // Only addresses the model let through come here: web pages and e-mail. The shell's
             // answer is not examined, as a link that opens nothing needs no message.
-            ::ShellExecuteW(nullptr, L"open", platform::Widened(address, CP_UTF8).c_str(), nullptr, nullptr, SW_SHOW);
+            ::ShellExecuteW(nullptr, L"open", DisplayText(address).c_str(), nullptr, nullptr, SW_SHOW);
         };
     }
     const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_TAB_CLASSES | ICC_UPDOWN_CLASS};
@@ -302,9 +305,10 @@ HWND TDistributeConfigForm::Create(TControlId id, HWND parent, const wchar_t* cl
     return control;
 }
 
-HWND TDistributeConfigForm::CreateLabel(TControlId id, HWND parent, const std::wstring& text, POINT at, HFONT font)
+HWND TDistributeConfigForm::CreateLabel(TControlId id, HWND parent, const std::wstring& text, POINT at, HFONT font,
+                                        DWORD style)
 {
-    const HWND label = Create(id, parent, WC_STATICW, text, SS_LEFT | SS_NOPREFIX, {at.x, at.y, 1, 1});
+    const HWND label = Create(id, parent, WC_STATICW, text, SS_LEFT | SS_NOPREFIX | style, {at.x, at.y, 1, 1});
     ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     FitToText(label);
     return label;
@@ -319,8 +323,8 @@ void TDistributeConfigForm::CreateHeader()
     Create(TControlId::WebsiteLabel, window_, WC_STATICW, L"", fixedLine,
            {kWebsitePosition.x, kWebsitePosition.y, kWebsiteSize.cx, kWebsiteSize.cy});
     CreateLabel(TControlId::TitleLabel, window_, L"", {40, 36}, titleFont_);
-    const HWND textWebsite = CreateLabel(TControlId::TextWebsite, window_, L"", {98, 308}, creditLinkFont_);
-    ::SetWindowLongPtrW(textWebsite, GWL_STYLE, ::GetWindowLongPtrW(textWebsite, GWL_STYLE) | SS_NOTIFY);
+    // The links tell of their clicks.
+    CreateLabel(TControlId::TextWebsite, window_, L"", {98, 308}, creditLinkFont_, SS_NOTIFY);
     CreateLabel(TControlId::CaptionLabel, window_, L"Kelvane Image Screensaver Properties", {44, 8}, formFont_);
 }
 
@@ -932,9 +936,7 @@ std::optional<LRESULT> TDistributeConfigForm::OnLabelColor(HDC dc, HWND label) c
 void TDistributeConfigForm::DrawFixedLine(const DRAWITEMSTRUCT& item) const
 {
     ::FillRect(item.hDC, &item.rcItem, BackgroundBrushFor(item.hDC, item.hwndItem));
-    const int length = ::GetWindowTextLengthW(item.hwndItem);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(item.hwndItem, text.data(), length + 1)));
+    const std::wstring text = WideWindowText(item.hwndItem);
     const HGDIOBJ font = ::SelectObject(item.hDC, FontOf(item.hwndItem));
     ::SetTextColor(item.hDC, LabelColor(item.hwndItem));
     ::SetBkMode(item.hDC, TRANSPARENT);

@@ -100,7 +100,7 @@ private:
     void CreateBackground();
     HWND Create(TControlId id, HWND parent, const wchar_t* className, const std::wstring& text, DWORD style,
                 const TBox& box, DWORD extendedStyle = 0);
-    HWND CreateLabel(TControlId id, HWND parent, const std::wstring& text, POINT at, HFONT font);
+    HWND CreateLabel(TControlId id, HWND parent, const std::wstring& text, POINT at, HFONT font, DWORD style = 0);
     void CreateHeader();
     void CreateHints();
     [[nodiscard]] TTTOOLINFOW HintOf(TControlId id) const;
