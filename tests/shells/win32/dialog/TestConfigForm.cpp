@@ -3,6 +3,7 @@
 #include "settings/Settings.h"
 #include "shells/win32/dialog/ColorBox.h"
 #include "shells/win32/platform/Win32MainThread.h"
+#include "shells/win32/platform/Win32Timer.h"
 #include "shells/win32/platform/WideText.h"
 #include "tests/TempFolder.h"
 
@@ -11,6 +12,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,34 @@ protected:
                        reinterpret_cast<LPARAM>(combo));
     }
 
+    // A dialog box (a message box, the colour chooser) runs its own loop: once it is there,
+    // `answer` is given it in that loop. The watch ticks through timer messages, which let the
+    // box come up first.
+    void AnswerTheDialogBox(std::function<void(HWND box)> answer)
+    {
+        boxWatch = timers.CreateTimer();
+        boxWatch->SetInterval(20);
+        boxWatch->OnTimer = [this, answer] {
+            HWND box = nullptr;
+            ::EnumThreadWindows(
+                ::GetCurrentThreadId(),
+                [](HWND window, LPARAM found) {
+                    wchar_t className[16] = {};
+                    ::GetClassNameW(window, className, 16);
+                    if (std::wstring(className) != L"#32770")
+                        return TRUE;
+                    *reinterpret_cast<HWND*>(found) = window;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&box));
+            if (box == nullptr)
+                return;
+            boxWatch->SetEnabled(false);
+            answer(box);
+        };
+        boxWatch->SetEnabled(true);
+    }
+
     static void ClickLabel(const TDistributeConfigForm& form, Id label)
     {
         const HWND control = form.Control(label);
@@ -108,6 +138,8 @@ protected:
     }
 
     platform::Win32MainThread mainThread;
+    platform::Win32TimerService timers;
+    std::unique_ptr<platform::Timer> boxWatch;
     TempFolder folder;
     std::string original;
     std::vector<std::string> opened;
@@ -165,6 +197,47 @@ TEST_F(ConfigFormTest, OkWithoutChangesKeepsTheFileByteForByte)
 {
     EXPECT_EQ(Run([](TDistributeConfigForm& form) { Click(form, Id::BtnOK); }), IDOK);
     EXPECT_EQ(ReadFileBytes(SettingsFileName), original);
+}
+
+TEST_F(ConfigFormTest, EnterPressesOk)
+{
+    EXPECT_EQ(Run([](TDistributeConfigForm& form) {
+                  Type(form, Id::SpeedEdit, L"1");
+                  ::SetFocus(form.Control(Id::SpeedEdit));
+                  ::PostMessageW(form.Control(Id::SpeedEdit), WM_KEYDOWN, VK_RETURN, 0x001C0001);
+              }),
+              IDOK);
+    Load();
+    EXPECT_EQ(Settings.EffectSpeed, 1);
+}
+
+// A colour without a name shows as the last entry, "Custom", with its own swatch, and stays what
+// it was unless the user picks another one; cancelling the colour chooser keeps it too.
+TEST_F(ConfigFormTest, AColourWithoutANameIsShownAsCustomAndKept)
+{
+    std::string custom = original;
+    const std::string oldLine = "BackgroundColor=255\r\n";
+    ASSERT_NE(custom.find(oldLine), std::string::npos);
+    custom.replace(custom.find(oldLine), oldLine.size(), "BackgroundColor=1193046\r\n");
+    folder.Write("Show.002", custom);
+    Load();
+    EXPECT_EQ(Run([this](TDistributeConfigForm& form) {
+                  const HWND colours = form.Control(Id::BackcolorCb);
+                  const auto shown = ::SendMessageW(colours, CB_GETCURSEL, 0, 0);
+                  EXPECT_EQ(shown, 16);
+                  EXPECT_EQ(::SendMessageW(colours, CB_GETITEMDATA, static_cast<WPARAM>(shown), 0), 0x123456);
+                  bool chooserShown = false;
+                  AnswerTheDialogBox([&](HWND chooser) {
+                      chooserShown = true;
+                      ::SendMessageW(chooser, WM_COMMAND, IDCANCEL, 0);
+                  });
+                  ChooseColor(form, L"Custom");
+                  EXPECT_TRUE(chooserShown);
+                  EXPECT_EQ(::SendMessageW(colours, CB_GETCURSEL, 0, 0), 16);
+                  Click(form, Id::BtnOK);
+              }),
+              IDOK);
+    EXPECT_EQ(ReadFileBytes(SettingsFileName), custom);
 }
 
 TEST_F(ConfigFormTest, OkWritesWhatTheControlsWereChangedTo)
@@ -265,31 +338,12 @@ TEST_F(ConfigFormTest, AFileThatCannotBeWrittenIsReportedAndLeftAsItWas)
 {
     ASSERT_TRUE(::SetFileAttributesW(platform::Widened(SettingsFileName, CP_UTF8).c_str(), FILE_ATTRIBUTE_READONLY));
     std::wstring reported;
-    // The message box runs its own loop; a step in it reads the box and acknowledges it.
-    std::function<void()> answerTheBox = [&] {
-        HWND box = nullptr;
-        ::EnumThreadWindows(
-            ::GetCurrentThreadId(),
-            [](HWND window, LPARAM found) {
-                wchar_t className[16] = {};
-                ::GetClassNameW(window, className, 16);
-                if (std::wstring(className) == L"#32770" && ::IsWindowVisible(window)) {
-                    *reinterpret_cast<HWND*>(found) = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&box));
-        if (box == nullptr) {
-            mainThread.PostToMainThread(answerTheBox);
-            return;
-        }
-        reported = TextOf(::GetDlgItem(box, 0xFFFF));
-        ::SendMessageW(box, WM_COMMAND, IDOK, 0);
-    };
     EXPECT_EQ(Run([&](TDistributeConfigForm& form) {
                   Type(form, Id::IntervalEdit, L"12");
-                  mainThread.PostToMainThread(answerTheBox);
+                  AnswerTheDialogBox([&](HWND box) {
+                      reported = TextOf(::GetDlgItem(box, 0xFFFF));
+                      ::SendMessageW(box, WM_COMMAND, IDOK, 0);
+                  });
                   Click(form, Id::BtnOK);
                   EXPECT_FALSE(::IsWindowVisible(form.Handle())) << "the dialog closes after the message";
               }),
