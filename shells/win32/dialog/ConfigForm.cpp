@@ -51,6 +51,10 @@ constexpr int kFixedLineInset = 2;
 // follows it 65 pixels further on.
 constexpr int kCreditPixels = 10;
 
+// The colour list's room beside its longest name: a pixel of border each side and a blank after
+// the name.
+constexpr int kListMargin = 6;
+
 // TColor 16725815: red 55, green 55, blue 255.
 constexpr COLORREF kLinkColor = RGB(55, 55, 255);
 constexpr COLORREF kCreditColor = RGB(128, 128, 128);
@@ -117,6 +121,16 @@ constexpr COLORREF kCaptionColor = RGB(255, 255, 255);
     if (font == nullptr)
         ThrowLastError("cannot make the settings dialog's font");
     return font;
+}
+
+// The colour list's entries: the named colours, then "Custom".
+[[nodiscard]] std::vector<std::string_view> ColorNames()
+{
+    std::vector<std::string_view> names;
+    for (const TNamedColor& entry : kNamedColors)
+        names.push_back(entry.Name);
+    names.push_back(kCustomColorName);
+    return names;
 }
 
 [[nodiscard]] TEXTMETRICW MetricsOf(HFONT font)
@@ -422,11 +436,11 @@ void TDistributeConfigForm::CreateOptionsPage(HWND page)
 void TDistributeConfigForm::CreateColorBox(HWND page, const TBox& box)
 {
     // The list opens tall enough for every entry, without a scroll bar.
-    const int entries = static_cast<int>(kNamedColors.size()) + 1;
-    const int itemHeight = std::max<int>(MetricsOf(formFont_).tmHeight, colorbox::kSwatchPixels) + 2;
+    const std::vector<std::string_view> names = ColorNames();
+    const int itemHeight = ColorItemHeight();
     const HWND combo = Create(TControlId::BackcolorCb, page, WC_COMBOBOXW, L"",
                               CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_TABSTOP | WS_GROUP,
-                              {box.x, box.y, box.width, box.height + entries * itemHeight + 2});
+                              {box.x, box.y, box.width, box.height + static_cast<int>(names.size()) * itemHeight + 2});
     ::SendMessageW(combo, CB_SETITEMHEIGHT, 0, itemHeight);
     // The closed box keeps its place's height, whatever the system adds around the entry: set
     // once, measured, and set again by the difference (what the system reads back for the entry's
@@ -439,31 +453,34 @@ void TDistributeConfigForm::CreateColorBox(HWND page, const TBox& box)
     ::SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight);
     ::SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight + box.height - closedHeight());
 
-    const auto add = [combo](std::string_view name, TColor color) {
-        const LRESULT index = ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideName(name).c_str()));
-        ::SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(color));
-    };
-    for (const TNamedColor& entry : kNamedColors)
-        add(entry.Name, entry.Color);
-    add(kCustomColorName, model_.BackgroundColor);
+    for (size_t index = 0; index < names.size(); ++index) {
+        ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideName(names[index]).c_str()));
+        const TColor color = index < kNamedColors.size() ? kNamedColors[index].Color : model_.BackgroundColor;
+        ::SendMessageW(combo, CB_SETITEMDATA, index, static_cast<LPARAM>(color));
+    }
 
     // The open list is as wide as its longest name needs, whatever the width of the box.
     const HDC dc = ::GetDC(combo);
     const HGDIOBJ before = ::SelectObject(dc, formFont_);
     int widest = 0;
-    for (int i = 0; i < entries; ++i) {
-        wchar_t name[32] = {};
-        ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+    for (const std::string_view name : names) {
+        const std::wstring wide = WideName(name);
         SIZE extent{};
-        ::GetTextExtentPoint32W(dc, name, static_cast<int>(std::wcslen(name)), &extent);
+        ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
         widest = std::max<int>(widest, extent.cx);
     }
     ::SelectObject(dc, before);
     ::ReleaseDC(combo, dc);
-    const RECT nameArea = colorbox::NameRect({0, 0, 0, 0});
-    // The list's own border takes a pixel on each side; the name keeps a blank after it.
-    ::SendMessageW(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(std::max<int>(box.width, nameArea.left + widest + 6)), 0);
+    const int nameLeft = colorbox::NameRect({0, 0, 0, 0}).left;
+    ::SendMessageW(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(std::max(box.width, nameLeft + widest + kListMargin)),
+                   0);
     colorbox::MakeFlat(combo);
+}
+
+// An entry of the colour list: a line of the form's text or a swatch, with a pixel above and below.
+int TDistributeConfigForm::ColorItemHeight() const
+{
+    return std::max<int>(MetricsOf(formFont_).tmHeight, colorbox::kSwatchPixels) + 2;
 }
 
 void TDistributeConfigForm::CreateSpinEdit(TControlId editId, TControlId spinId, HWND page, const TSpinEditValue& value,
@@ -807,7 +824,7 @@ LRESULT TDistributeConfigForm::HandleMessage(UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_MEASUREITEM: {
         auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-        item->itemHeight = static_cast<UINT>(std::max<int>(MetricsOf(formFont_).tmHeight, colorbox::kSwatchPixels) + 2);
+        item->itemHeight = static_cast<UINT>(ColorItemHeight());
         return TRUE;
     }
     case WM_DRAWITEM:

@@ -15,8 +15,8 @@
 
 // The settings dialog: a borderless window drawn over its frame picture, whose system controls
 // show and edit a TConfigFormModel. OK saves and closes, Cancel closes; Esc is left alone, so
-// that a stray key press does not throw away the user's changes. The end of the Windows session
-// ends it as Cancel does.
+// that a stray key press does not throw away the user's changes. The system's close request
+// (Alt+F4) and the end of the Windows session end it as Cancel does.
 class TDistributeConfigForm final {
 public:
     // Opens the address of a clicked link; the shell's default handler unless a test says.
@@ -25,8 +25,8 @@ public:
     // The controls' identifiers, for GetDlgCtrlID and for finding a control among the window's
     // descendants (see Control).
     enum class TControlId : int {
-        // The two buttons carry the system's own identifiers, so that Enter presses OK; Cancel
-        // takes its own, because the system sends IDCANCEL for Esc.
+        // OK carries the system's IDOK, so that Enter presses it; Cancel takes one of its own,
+        // because the system sends IDCANCEL for Esc, which is left alone.
         BtnOK = IDOK,
         Button1 = 1000,
         Textkelvane,
@@ -108,6 +108,7 @@ private:
     HWND CreatePage(TConfigPage shown, TControlId id, const RECT& area);
     void CreateOptionsPage(HWND page);
     void CreateColorBox(HWND page, const TBox& box);
+    [[nodiscard]] int ColorItemHeight() const;
     void CreateSpinEdit(TControlId editId, TControlId spinId, HWND page, const TSpinEditValue& value,
                         const TBox& box);
     void CreateExitConditionsPage(HWND page);
