@@ -435,12 +435,11 @@ void TDistributeConfigForm::CreateOptionsPage(HWND page)
 
 void TDistributeConfigForm::CreateColorBox(HWND page, const TBox& box)
 {
-    // The list opens tall enough for every entry, without a scroll bar.
     const std::vector<std::string_view> names = ColorNames();
     const int itemHeight = ColorItemHeight();
     const HWND combo = Create(TControlId::BackcolorCb, page, WC_COMBOBOXW, L"",
                               CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_TABSTOP | WS_GROUP,
-                              {box.x, box.y, box.width, box.height + static_cast<int>(names.size()) * itemHeight + 2});
+                              {box.x, box.y, box.width, box.height});
     ::SendMessageW(combo, CB_SETITEMHEIGHT, 0, itemHeight);
     // The closed box keeps its place's height, whatever the system adds around the entry: set
     // once, measured, and set again by the difference (what the system reads back for the entry's
@@ -452,6 +451,10 @@ void TDistributeConfigForm::CreateColorBox(HWND page, const TBox& box)
     };
     ::SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight);
     ::SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight + box.height - closedHeight());
+    // The list drops below the closed box, as tall as the rest of the window; its border takes a
+    // pixel above and below.
+    ::SetWindowPos(combo, nullptr, 0, 0, box.width, box.height + static_cast<int>(names.size()) * itemHeight + 2,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     for (size_t index = 0; index < names.size(); ++index) {
         ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideName(names[index]).c_str()));
