@@ -11,9 +11,11 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -289,6 +291,20 @@ TEST_F(ConfigFormTest, OkWritesTheTypedIntervalWithinItsRangeAndNothingElse)
         folder.Write("Show.002", original);
         Load();
     }
+}
+
+TEST_F(ConfigFormTest, ASpinEditBringsItsValueIntoRangeWhenItLosesTheFocus)
+{
+    Run([](TDistributeConfigForm& form) {
+        const HWND edit = form.Control(Id::IntervalEdit);
+        ::SetFocus(edit);
+        Type(form, Id::IntervalEdit, L"5000");
+        ::SetFocus(form.Control(Id::SpeedEdit));
+        EXPECT_EQ(TextOf(edit), L"1000");
+        Type(form, Id::SpeedEdit, L"x");
+        ::SetFocus(edit);
+        EXPECT_EQ(TextOf(form.Control(Id::SpeedEdit)), L"1");
+    });
 }
 
 // Every way to leave without OK: the Cancel button, the system's close request (Alt+F4), the
@@ -653,6 +669,50 @@ TEST_F(ConfigFormDrawingTest, TheColourNamesFitTheBoxAndItsList)
             EXPECT_LE(extent.cx + 1, row.right - row.left) << Narrow(name) << " in the list";
         }
         EXPECT_EQ(ClientSize(combo).cy, 22) << "the closed box keeps its height";
+    });
+}
+
+// The darkest and the lightest grey in `area` of what `window` shows, 0 to 255.
+std::pair<int, int> GreyRange(HWND window, const RECT& area)
+{
+    const HDC dc = ::GetDC(window);
+    int darkest = 255;
+    int lightest = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            const COLORREF pixel = ::GetPixel(dc, x, y);
+            const int grey = (GetRValue(pixel) * 299 + GetGValue(pixel) * 587 + GetBValue(pixel) * 114) / 1000;
+            darkest = std::min(darkest, grey);
+            lightest = std::max(lightest, grey);
+        }
+    }
+    ::ReleaseDC(window, dc);
+    return {darkest, lightest};
+}
+
+// The chosen entry is drawn in the selection's colours, in the open list and in the closed box
+// that has the focus: its name must stand out from them.
+TEST_F(ConfigFormDrawingTest, TheHighlightedColourNameStandsOut)
+{
+    Run([](TDistributeConfigForm& form) {
+        const HWND combo = form.Control(Id::BackcolorCb);
+        ChooseColor(form, L"White");
+        ::SetFocus(combo);
+        ::UpdateWindow(combo);
+        const auto [faceDarkest, faceLightest] = GreyRange(combo, colorbox::NameRect(colorbox::FaceRect(combo)));
+        EXPECT_GT(faceLightest - faceDarkest, 120) << "the closed box";
+
+        COMBOBOXINFO parts{};
+        parts.cbSize = sizeof parts;
+        ASSERT_TRUE(::GetComboBoxInfo(combo, &parts));
+        ::SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        ::UpdateWindow(parts.hwndList);
+        RECT row{};
+        const LRESULT selected = ::SendMessageW(parts.hwndList, LB_GETCURSEL, 0, 0);
+        ::SendMessageW(parts.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(&row));
+        const auto [listDarkest, listLightest] = GreyRange(parts.hwndList, colorbox::NameRect(row));
+        ::SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+        EXPECT_GT(listLightest - listDarkest, 120) << "the open list";
     });
 }
 
