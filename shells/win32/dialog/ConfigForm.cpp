@@ -596,6 +596,9 @@ void TDistributeConfigForm::FormShow()
     const POINT author = model_.AuthorOnWebsiteLine ? POINT{kAuthorPosition.x, kWebsitePosition.y} : kAuthorPosition;
     ::SetWindowPos(Control(TControlId::AuthorLabel), nullptr, author.x, author.y, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // An empty web line goes, so that it does not paint its background over the author's name
+    // when that takes its place.
+    ::ShowWindow(Control(TControlId::WebsiteLabel), model_.WebsiteLabel.Caption.empty() ? SW_HIDE : SW_SHOWNA);
     for (const TControlId id : {TControlId::TextWebsite, TControlId::Textkelvane})
         ::ShowWindow(Control(id), model_.KelvaneTextVisible ? SW_SHOWNA : SW_HIDE);
     ::ShowWindow(Control(TControlId::CaptionLabel), model_.CaptionLabelVisible ? SW_SHOWNA : SW_HIDE);

@@ -45,6 +45,24 @@ constexpr const char* kShowSettings = "[Set]\r\nAuthor=Ann\r\nWebsite=http://exa
 
 [[nodiscard]] std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
+// The darkest and the lightest grey in `area` of what `window` shows, 0 to 255.
+std::pair<int, int> GreyRange(HWND window, const RECT& area)
+{
+    const HDC dc = ::GetDC(window);
+    int darkest = 255;
+    int lightest = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            const COLORREF pixel = ::GetPixel(dc, x, y);
+            const int grey = (GetRValue(pixel) * 299 + GetGValue(pixel) * 587 + GetBValue(pixel) * 114) / 1000;
+            darkest = std::min(darkest, grey);
+            lightest = std::max(lightest, grey);
+        }
+    }
+    ::ReleaseDC(window, dc);
+    return {darkest, lightest};
+}
+
 class ConfigFormTest : public ::testing::Test {
 protected:
     ConfigFormTest()
@@ -430,6 +448,10 @@ TEST_F(ConfigFormTest, TheAuthorMovesDownToTheEmptyWebLine)
         EXPECT_EQ(corner.x, 272);
         EXPECT_EQ(corner.y, 63);
         EXPECT_EQ(label.right - label.left, 144);
+        // The name is there to see, in black, not painted over by the empty web line.
+        const HWND author = form.Control(Id::AuthorLabel);
+        ::UpdateWindow(form.Handle());
+        EXPECT_LT(GreyRange(author, {0, 0, label.right - label.left, label.bottom - label.top}).first, 60);
     });
 }
 
@@ -670,24 +692,6 @@ TEST_F(ConfigFormDrawingTest, TheColourNamesFitTheBoxAndItsList)
         }
         EXPECT_EQ(ClientSize(combo).cy, 22) << "the closed box keeps its height";
     });
-}
-
-// The darkest and the lightest grey in `area` of what `window` shows, 0 to 255.
-std::pair<int, int> GreyRange(HWND window, const RECT& area)
-{
-    const HDC dc = ::GetDC(window);
-    int darkest = 255;
-    int lightest = 0;
-    for (int y = area.top; y < area.bottom; ++y) {
-        for (int x = area.left; x < area.right; ++x) {
-            const COLORREF pixel = ::GetPixel(dc, x, y);
-            const int grey = (GetRValue(pixel) * 299 + GetGValue(pixel) * 587 + GetBValue(pixel) * 114) / 1000;
-            darkest = std::min(darkest, grey);
-            lightest = std::max(lightest, grey);
-        }
-    }
-    ::ReleaseDC(window, dc);
-    return {darkest, lightest};
 }
 
 // The chosen entry is drawn in the selection's colours, in the open list and in the closed box
