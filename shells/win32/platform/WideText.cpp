@@ -1,5 +1,7 @@
 #include "shells/win32/platform/WideText.h"
 
+#include <shellapi.h>
+
 namespace platform {
 
 std::wstring Widened(std::string_view text, UINT codePage)
@@ -22,6 +24,17 @@ std::string Narrowed(std::wstring_view text, UINT codePage)
     std::string narrow(static_cast<size_t>(narrowLength), '\0');
     ::WideCharToMultiByte(codePage, 0, text.data(), inputLength, narrow.data(), narrowLength, nullptr, nullptr);
     return narrow;
+}
+
+std::vector<std::string> Utf8CommandLine()
+{
+    int count = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 0; wide != nullptr && i < count; ++i)
+        arguments.push_back(Narrowed(wide[i], CP_UTF8));
+    ::LocalFree(wide);
+    return arguments;
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -14,5 +15,11 @@ namespace platform {
 // Wide text from the system as bytes in code page `codePage`. Characters that the code page
 // lacks become its default character.
 [[nodiscard]] std::string Narrowed(std::wstring_view text, UINT codePage);
+
+// The program's command line as the user typed it, the program's name first, in UTF-8 as the
+// program takes text and names. The C runtime's own arguments are in the Windows code page,
+// which loses every letter outside it: a picture named in Greek on a Western system could not
+// even be named.
+[[nodiscard]] std::vector<std::string> Utf8CommandLine();
 
 } // namespace platform

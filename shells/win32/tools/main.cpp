@@ -7,26 +7,11 @@
 #include "tools/ToolCommands.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <string>
 #include <vector>
 
 namespace {
-
-// The command line as the user typed it, in UTF-8 as the tool's commands take text and names.
-// The C runtime's own arguments are in the Windows code page, which loses every letter outside
-// it: a picture named in Greek on a Western system could not even be named.
-std::vector<std::string> Utf8Arguments()
-{
-    int count = 0;
-    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    std::vector<std::string> arguments;
-    for (int i = 0; wide != nullptr && i < count; ++i)
-        arguments.push_back(platform::Narrowed(wide[i], CP_UTF8));
-    ::LocalFree(wide);
-    return arguments;
-}
 
 // The console shows the commands' UTF-8 output as UTF-8 while the tool runs, and the code page
 // the user had afterwards.
@@ -53,7 +38,7 @@ private:
 
 int main()
 {
-    std::vector<std::string> arguments = Utf8Arguments();
+    std::vector<std::string> arguments = platform::Utf8CommandLine();
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
