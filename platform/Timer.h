@@ -23,6 +23,43 @@ public:
     std::function<void()> OnTimer;
 };
 
+// A timer on the system's own: keeps the interval and the enabled state as every system's timer
+// does, and has the system start or stop its count when they change.
+class SystemTimer : public Timer {
+public:
+    void SetInterval(uint32_t milliseconds) final
+    {
+        interval_ = milliseconds;
+        Apply();
+    }
+    [[nodiscard]] uint32_t Interval() const final { return interval_; }
+    void SetEnabled(bool enabled) final
+    {
+        if (enabled == enabled_)
+            return;
+        enabled_ = enabled;
+        Apply();
+    }
+    [[nodiscard]] bool Enabled() const final { return enabled_; }
+
+protected:
+    // Whether the system is to count at all: a system timer of interval 0 would fire as fast as
+    // the system allows, where ours never fires.
+    [[nodiscard]] bool Counts() const { return enabled_ && interval_ > 0; }
+    // Stops the system's count and, if the timer Counts, starts a new one from now. The system's
+    // form calls it once more when it is made.
+    virtual void Apply() = 0;
+    void Fire()
+    {
+        if (OnTimer)
+            OnTimer();
+    }
+
+private:
+    uint32_t interval_ = 1000;
+    bool enabled_ = true;
+};
+
 // Makes timers. A timer stops for good when it is destroyed.
 class TimerService {
 public:

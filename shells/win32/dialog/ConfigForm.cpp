@@ -76,17 +76,7 @@ constexpr COLORREF kCaptionColor = RGB(255, 255, 255);
     return text;
 }
 
-[[nodiscard]] std::string WindowText(HWND window)
-{
-    const std::wstring wide = WideWindowText(window);
-    if (wide.empty())
-        return {};
-    const int wideLength = static_cast<int>(wide.size());
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, text.data(), size, nullptr, nullptr);
-    return text;
-}
+[[nodiscard]] std::string WindowText(HWND window) { return platform::Narrowed(WideWindowText(window), CP_UTF8); }
 
 // The memo wants the system's line ends.
 [[nodiscard]] std::wstring WithSystemLineEnds(const std::wstring& text)
@@ -210,7 +200,8 @@ TDistributeConfigForm::TDistributeConfigForm(TLinkOpener openLink) : openLink_(s
         CreateBackground();
 
         WNDCLASSEXW formClass{};
-        formClass.lpfnWndProc = &TDistributeConfigForm::Receive;
+        formClass.lpfnWndProc = &platform::OwnedWindowProcedure<TDistributeConfigForm, &TDistributeConfigForm::window_,
+                                                                &TDistributeConfigForm::HandleMessage>;
         formClass.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
         formClass.lpszClassName = kFormClass;
         platform::RegisterWindowClass(formClass);
@@ -769,23 +760,6 @@ const TLinkLabel* TDistributeConfigForm::LinkOf(HWND label) const
     if (label == Control(TControlId::TextWebsite))
         return &model_.TextWebsite;
     return nullptr;
-}
-
-LRESULT CALLBACK TDistributeConfigForm::Receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* self = platform::WindowOwner<TDistributeConfigForm>(window, message, lParam);
-    if (self == nullptr)
-        return ::DefWindowProcW(window, message, wParam, lParam);
-    // The object learns its handle from the first message, which comes before CreateWindowEx
-    // returns.
-    if (message == WM_NCCREATE)
-        self->window_ = window;
-    if (message == WM_NCDESTROY) {
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        self->window_ = nullptr;
-        return ::DefWindowProcW(window, message, wParam, lParam);
-    }
-    return self->HandleMessage(message, wParam, lParam);
 }
 
 // A page hands what its controls tell it on to the form, and leaves the rest to the system.

@@ -91,7 +91,6 @@ private:
         int height;
     };
 
-    static LRESULT CALLBACK Receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK ReceivePage(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Release();

@@ -23,7 +23,7 @@ public:
     [[nodiscard]] HWND Handle() const { return window_; }
 
 private:
-    static LRESULT CALLBACK Receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     Handler handler_;
     HWND window_ = nullptr;

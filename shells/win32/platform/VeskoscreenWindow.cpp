@@ -29,7 +29,8 @@ VeskoscreenWindow::VeskoscreenWindow(MainThread& mainThread, Clock& clock, TShow
     : screen_(std::make_unique<TVeskoscreen>(mainThread, clock, std::move(showServices)))
 {
     WNDCLASSEXW windowClass{};
-    windowClass.lpfnWndProc = &VeskoscreenWindow::Receive;
+    windowClass.lpfnWndProc =
+        &OwnedWindowProcedure<VeskoscreenWindow, &VeskoscreenWindow::window_, &VeskoscreenWindow::HandleMessage>;
     windowClass.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
     windowClass.lpszClassName = kClassName;
     // No background brush: the component paints every pixel of its area itself.
@@ -51,18 +52,6 @@ VeskoscreenWindow::~VeskoscreenWindow()
         ::DestroyWindow(window_);
 }
 
-LRESULT CALLBACK VeskoscreenWindow::Receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* self = WindowOwner<VeskoscreenWindow>(window, message, lParam);
-    if (self == nullptr)
-        return ::DefWindowProcW(window, message, wParam, lParam);
-    // The object learns its handle from the first message, which comes before CreateWindowEx
-    // returns.
-    if (message == WM_NCCREATE)
-        self->window_ = window;
-    return self->HandleMessage(message, wParam, lParam);
-}
-
 LRESULT VeskoscreenWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const HWND window = window_;
@@ -82,12 +71,6 @@ LRESULT VeskoscreenWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
         if (screen_ != nullptr)
             screen_->MouseLeaveMessage();
         return 0;
-    case WM_NCDESTROY:
-        // The system destroys the window with its parent too; from here on the component's
-        // calls find no window and do nothing.
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        window_ = nullptr;
-        break;
     default:
         if (message == WM_MOUSEMOVE)
             NoteMouseMove();

@@ -29,7 +29,6 @@ public:
     [[nodiscard]] HWND Handle() const { return window_; }
 
 private:
-    static LRESULT CALLBACK Receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
     void NoteMouseMove();

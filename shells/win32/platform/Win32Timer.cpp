@@ -2,51 +2,28 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace platform {
 
-class Win32TimerService::Win32Timer final : public Timer {
+class Win32TimerService::Win32Timer final : public SystemTimer {
 public:
     explicit Win32Timer(Win32TimerService& service) : service_(service) { Apply(); }
     Win32Timer(const Win32Timer&) = delete;
     Win32Timer& operator=(const Win32Timer&) = delete;
     ~Win32Timer() override { service_.Stop(id_); }
 
-    void SetInterval(uint32_t milliseconds) override
-    {
-        interval_ = milliseconds;
-        Apply();
-    }
-    [[nodiscard]] uint32_t Interval() const override { return interval_; }
-    void SetEnabled(bool enabled) override
-    {
-        if (enabled == enabled_)
-            return;
-        enabled_ = enabled;
-        Apply();
-    }
-    [[nodiscard]] bool Enabled() const override { return enabled_; }
-
-    void Fire()
-    {
-        if (OnTimer)
-            OnTimer();
-    }
+    using SystemTimer::Fire;
 
 private:
-    // Stops the running count and starts a new one when the timer should tick. An interval of 0
-    // would tick as fast as the system allows; ours never ticks.
-    void Apply()
+    void Apply() override
     {
-        service_.Stop(id_);
-        id_ = 0;
-        if (enabled_ && interval_ > 0)
-            id_ = service_.Start(*this, interval_);
+        service_.Stop(std::exchange(id_, 0));
+        if (Counts())
+            id_ = service_.Start(*this, Interval());
     }
 
     Win32TimerService& service_;
-    uint32_t interval_ = 1000;
-    bool enabled_ = true;
     UINT_PTR id_ = 0;
 };
 

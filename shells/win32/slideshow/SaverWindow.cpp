@@ -16,7 +16,8 @@ TSaverWindow::TSaverWindow(const TSaverWindowServices& services, const Shape& sh
     : handler_(std::move(handler)), showArea_(shape.showArea)
 {
     WNDCLASSEXW windowClass{};
-    windowClass.lpfnWndProc = &TSaverWindow::Receive;
+    windowClass.lpfnWndProc =
+        &platform::OwnedWindowProcedure<TSaverWindow, &TSaverWindow::window_, &TSaverWindow::HandleMessage>;
     windowClass.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
     windowClass.lpszClassName = kClassName;
@@ -45,27 +46,11 @@ TSaverWindow::~TSaverWindow()
         ::DestroyWindow(window_);
 }
 
-LRESULT CALLBACK TSaverWindow::Receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* self = platform::WindowOwner<TSaverWindow>(window, message, lParam);
-    if (self == nullptr)
-        return ::DefWindowProcW(window, message, wParam, lParam);
-    // The object learns its handle from the first message, which comes before CreateWindowEx
-    // returns.
-    if (message == WM_NCCREATE)
-        self->window_ = window;
-    return self->HandleMessage(message, wParam, lParam);
-}
-
 LRESULT TSaverWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const HWND window = window_;
     if (message == WM_SIZE)
         PlaceShow();
-    if (message == WM_NCDESTROY) {
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        window_ = nullptr;
-    }
     if (handler_) {
         if (const std::optional<LRESULT> result = handler_(message, wParam, lParam))
             return *result;

@@ -43,7 +43,6 @@ public:
     [[nodiscard]] bool Visible() const { return window_ != nullptr && ::IsWindowVisible(window_) != FALSE; }
 
 private:
-    static LRESULT CALLBACK Receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // Where the show component goes, in the window's client coordinates.
     [[nodiscard]] gfx::Rect ShowBounds() const;

@@ -21,12 +21,13 @@ public:
     HostWindow(const gfx::Rect& bounds, gfx::ColorRef colour) : brush_(::CreateSolidBrush(colour))
     {
         WNDCLASSEXW windowClass{};
-        windowClass.lpfnWndProc = &HostWindow::Receive;
+        windowClass.lpfnWndProc =
+            &platform::OwnedWindowProcedure<HostWindow, &HostWindow::window_, &HostWindow::HandleMessage>;
         windowClass.lpszClassName = L"ImagesaverTestHost";
         platform::RegisterWindowClass(windowClass);
-        window_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, windowClass.lpszClassName, L"", WS_POPUP | WS_CLIPCHILDREN,
-                                    bounds.left, bounds.top, bounds.Width(), bounds.Height(), nullptr, nullptr,
-                                    ::GetModuleHandleW(nullptr), this);
+        ::CreateWindowExW(WS_EX_TOOLWINDOW, windowClass.lpszClassName, L"", WS_POPUP | WS_CLIPCHILDREN, bounds.left,
+                          bounds.top, bounds.Width(), bounds.Height(), nullptr, nullptr, ::GetModuleHandleW(nullptr),
+                          this);
     }
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;
@@ -55,19 +56,17 @@ public:
     }
 
 private:
-    static LRESULT CALLBACK Receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     {
-        auto* self = platform::WindowOwner<HostWindow>(window, message, lParam);
-        if (self != nullptr && message == WM_ERASEBKGND) {
+        if (message == WM_ERASEBKGND) {
             RECT client;
-            ::GetClientRect(window, &client);
-            ::FillRect(reinterpret_cast<HDC>(wParam), &client, self->brush_);
+            ::GetClientRect(window_, &client);
+            ::FillRect(reinterpret_cast<HDC>(wParam), &client, brush_);
             return 1;
         }
-        if (self != nullptr && ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
-                                (message >= WM_KEYFIRST && message <= WM_KEYLAST)))
-            self->input_.push_back({message, wParam, {LOWORD(lParam), HIWORD(lParam)}});
-        return ::DefWindowProcW(window, message, wParam, lParam);
+        if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || (message >= WM_KEYFIRST && message <= WM_KEYLAST))
+            input_.push_back({message, wParam, {LOWORD(lParam), HIWORD(lParam)}});
+        return ::DefWindowProcW(window_, message, wParam, lParam);
     }
 
     HBRUSH brush_;
