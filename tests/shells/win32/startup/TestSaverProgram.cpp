@@ -93,10 +93,15 @@ public:
     }
     SaverProcess(const SaverProcess&) = delete;
     SaverProcess& operator=(const SaverProcess&) = delete;
+    // A saver still running is asked to close first, as the system would: one killed would leave
+    // the session's running flag set for the tests after it.
     ~SaverProcess()
     {
         if (!ExitCode()) {
-            ::TerminateProcess(info_.hProcess, 99);
+            for (HWND window : WindowsOf(Id()))
+                ::PostMessageW(window, WM_CLOSE, 0, 0);
+            if (!WaitForExit(10s))
+                ::TerminateProcess(info_.hProcess, 99);
             ::WaitForSingleObject(info_.hProcess, 10'000);
         }
         ::CloseHandle(info_.hThread);
@@ -295,7 +300,10 @@ TEST_F(SaverProgramTest, ASecondCopyEndsAtOnceInEveryMode)
         EXPECT_EQ(second.WaitForExit(), 0u);
     }
     EXPECT_TRUE(WindowsOf(first.Id(), host.Handle()).empty()) << "the second preview was drawn after all";
-    EXPECT_FALSE(first.ExitCode().has_value());
+    ASSERT_FALSE(first.ExitCode().has_value());
+    const HWND window = first.WaitForWindow(CoversTheScreen);
+    ::PostMessageW(window, WM_KEYDOWN, 'A', 1);
+    EXPECT_EQ(first.WaitForExit(), 0u);
 }
 
 // The settings dialog writes the settings file on OK, and only then.
