@@ -64,6 +64,18 @@ int ReportUsageError(const std::string& problem)
     return 2;
 }
 
+// What keeps a run from starting once its mode is known: said on the standard error for a
+// console, and in a message box, since a program started from the desktop has no console. A
+// preview says it only on the standard error: it lives inside another program's window, and a
+// box of its own would pop up over the display settings.
+int ReportStartFailure(const std::string& problem)
+{
+    std::cerr << "imagesaver: " << problem << '\n';
+    if (SaverMode != smPreview)
+        ::MessageBoxW(nullptr, platform::Widened(problem, CP_UTF8).c_str(), L"imagesaver", MB_OK | MB_ICONERROR);
+    return 1;
+}
+
 // Window handles keep to 32 bits, so that 32- and 64-bit programs can share them.
 HWND ToWindow(TWindowHandle handle) { return reinterpret_cast<HWND>(static_cast<intptr_t>(handle)); }
 TWindowHandle FromWindow(HWND window) { return static_cast<TWindowHandle>(reinterpret_cast<intptr_t>(window)); }
@@ -163,8 +175,7 @@ int main()
     try {
         LoadSettings({programPath, &registry, std::nullopt});
     } catch (const platform::TFileReadError& error) {
-        std::cerr << "imagesaver: " << error.what() << '\n';
-        return 1;
+        return ReportStartFailure(error.what());
     }
 
     switch (SaverMode) {

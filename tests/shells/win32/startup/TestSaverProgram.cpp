@@ -1,5 +1,6 @@
 // The program imagesaver.scr as the system starts it: with the screensaver switches, in a process
 // of its own, on the one desktop of the Wine session that the test run gives an X server.
+#include "shells/win32/platform/WideText.h"
 #include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -331,6 +332,17 @@ TEST_F(SaverProgramTest, TheSettingsDialogWritesTheSettingsFileOnOk)
     EXPECT_NE(fs::file_size(settings), sizeBefore);
 }
 
+// A settings file that cannot be read stops the run with a message a desktop user sees.
+TEST_F(SaverProgramTest, AnUnreadableSettingsFileIsReportedInAMessageBox)
+{
+    fs::create_directory(folder.Path() / "Show.002");
+    SaverProcess saver(L"/s --show \"" + FullPath(folder.Path() / "Show.002") + L"\"");
+    const HWND message = saver.WaitForWindow([](HWND candidate) { return WindowText(candidate) == L"imagesaver"; });
+    ASSERT_NE(message, nullptr) << "no message box";
+    ::PostMessageW(message, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(saver.WaitForExit(), 1u);
+}
+
 TEST_F(SaverProgramTest, ThePreviewIsAChildOfTheHostAtItsSizeAndEndsWithIt)
 {
     HostWindow host;
@@ -341,7 +353,8 @@ TEST_F(SaverProgramTest, ThePreviewIsAChildOfTheHostAtItsSizeAndEndsWithIt)
         preview = children.empty() ? nullptr : children.front();
         return preview != nullptr || saver.ExitCode().has_value();
     }));
-    ASSERT_NE(preview, nullptr) << "no child window in the host";
+    ASSERT_NE(preview, nullptr) << "no child window in the host; the saver "
+                                << (saver.ExitCode() ? "ended with " + std::to_string(*saver.ExitCode()) : "runs");
     EXPECT_EQ(::GetParent(preview), host.Handle());
     RECT hostArea{};
     RECT previewArea{};
@@ -349,7 +362,8 @@ TEST_F(SaverProgramTest, ThePreviewIsAChildOfTheHostAtItsSizeAndEndsWithIt)
     ::GetClientRect(preview, &previewArea);
     EXPECT_EQ(previewArea.right, hostArea.right);
     EXPECT_EQ(previewArea.bottom, hostArea.bottom);
-    EXPECT_TRUE(WindowsOf(saver.Id()).empty()) << "a top-level window of its own";
+    for (HWND own : WindowsOf(saver.Id()))
+        ADD_FAILURE() << "a top-level window of its own: \"" << platform::Narrowed(WindowText(own), CP_UTF8) << '"';
     host.Destroy();
     EXPECT_EQ(saver.WaitForExit(), 0u);
 }
