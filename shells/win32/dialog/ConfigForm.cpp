@@ -3,6 +3,7 @@
 #include "platform/TextEncoding.h"
 #include "shells/win32/dialog/ColorBox.h"
 #include "shells/win32/dialog/FramePicture.h"
+#include "shells/win32/platform/BitmapDrawing.h"
 #include "shells/win32/platform/WideText.h"
 #include "shells/win32/platform/WindowClass.h"
 #include "show/readers/JpegReader.h"
@@ -266,17 +267,8 @@ void TDistributeConfigForm::CreateBackground()
     ::FillRect(dc, &all, ::GetSysColorBrush(COLOR_BTNFACE));
 
     const gfx::Bitmap frame = FrameBitmap();
-    if (!frame.IsEmpty()) {
-        BITMAPINFO description{};
-        description.bmiHeader.biSize = sizeof description.bmiHeader;
-        description.bmiHeader.biWidth = frame.Width();
-        description.bmiHeader.biHeight = -frame.Height();
-        description.bmiHeader.biPlanes = 1;
-        description.bmiHeader.biBitCount = 8 * gfx::Bitmap::kBytesPerPixel;
-        description.bmiHeader.biCompression = BI_RGB;
-        ::SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(frame.Width()), static_cast<DWORD>(frame.Height()), 0, 0, 0,
-                            static_cast<UINT>(frame.Height()), frame.Data(), &description, DIB_RGB_COLORS);
-    }
+    if (!frame.IsEmpty())
+        platform::DrawBitmapPart(dc, {0, 0}, frame, frame.Bounds());
 
     // The box behind the title, the author and the web line: a black outline, white vertical
     // hatching over the frame's grey.

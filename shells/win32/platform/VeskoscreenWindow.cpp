@@ -1,5 +1,6 @@
 #include "shells/win32/platform/VeskoscreenWindow.h"
 
+#include "shells/win32/platform/BitmapDrawing.h"
 #include "shells/win32/platform/WindowClass.h"
 
 #include <windowsx.h>
@@ -168,16 +169,7 @@ void VeskoscreenWindow::DrawOnCanvas(const gfx::Bitmap& image, const gfx::Rect& 
                                 .Intersected(image.Bounds());
     if (shown.IsEmpty())
         return;
-    BITMAPINFO description{};
-    description.bmiHeader.biSize = sizeof description.bmiHeader;
-    description.bmiHeader.biWidth = image.Width();
-    description.bmiHeader.biHeight = -shown.Height();
-    description.bmiHeader.biPlanes = 1;
-    description.bmiHeader.biBitCount = 8 * gfx::Bitmap::kBytesPerPixel;
-    description.bmiHeader.biCompression = BI_RGB;
-    ::SetDIBitsToDevice(paint_->hdc, at.x + shown.left - part.left, at.y + shown.top - part.top,
-                        static_cast<DWORD>(shown.Width()), static_cast<DWORD>(shown.Height()), shown.left, 0, 0,
-                        static_cast<UINT>(shown.Height()), image.Row(shown.top), &description, DIB_RGB_COLORS);
+    DrawBitmapPart(paint_->hdc, {at.x + shown.left - part.left, at.y + shown.top - part.top}, image, shown);
 }
 
 } // namespace platform
