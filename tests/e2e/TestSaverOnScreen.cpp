@@ -355,8 +355,15 @@ TEST_F(SaverOnScreenTest, PreviewShowsItsFirstPictureEveryTime)
     const xcb_window_t host = display->CreateWindow(300, 200, 320, 240, kHostColour);
     const auto pictureShown = [&] {
         const XDisplay::Image inside = display->Screenshot(300, 200, 320, 240);
-        return CountPixels(inside, [](uint32_t p) { return !Near(p, kBackground) && !Near(p, kHostColour); }) >
-               320 * 240 / 2;
+        // Black is a window not painted yet: the sunset has no pixel near it.
+        return CountPixels(inside, [](uint32_t p) {
+                   return !Near(p, kBackground) && !Near(p, kHostColour) && !Near(p, 0, 8);
+               }) > 320 * 240 / 2;
+    };
+    const auto hostStill = [&] {
+        const XDisplay::Image before = display->Screenshot(300, 200, 320, 240);
+        std::this_thread::sleep_for(500ms);
+        return display->Screenshot(300, 200, 320, 240).pixels == before.pixels;
     };
     for (int run = 0; run < 8; ++run) {
         SCOPED_TRACE(run);
@@ -364,8 +371,9 @@ TEST_F(SaverOnScreenTest, PreviewShowsItsFirstPictureEveryTime)
         StartSaver({"/p", std::to_string(host)});
         EXPECT_TRUE(WaitUntil(pictureShown, 5s)) << "the first picture did not show";
         RecordProperty("picture_after_ms_run_" + std::to_string(run), MillisecondsSince(start));
-        // A transition that brings the picture in only to take it away again does not count.
-        std::this_thread::sleep_for(1s);
+        // A transition that brings the picture in only to take it away again does not count: what
+        // counts is the screen once it is still, however long a slow machine takes to get there.
+        EXPECT_TRUE(WaitUntil(hostStill, 10s)) << "the transition did not end";
         EXPECT_TRUE(pictureShown()) << "the first picture did not stay";
         processes.clear(); // the next copy would find this one running and end at once
     }
