@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 // The rotation gathers source pixels with AVX2 where the processor has it. The build targets
@@ -18,6 +19,7 @@
 #include <immintrin.h>
 #define IMAGESAVER_ROTATE_GATHER 1
 #define IMAGESAVER_GATHER_TARGET __attribute__((target("avx2")))
+#define IMAGESAVER_PERMUTE_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
 #else
 #define IMAGESAVER_ROTATE_GATHER 0
 #endif
@@ -220,6 +222,13 @@ private:
 #if IMAGESAVER_ROTATE_GATHER
         const int64_t lastRowStart = int64_t{frame.Height() - 1} * kOnePixel;
         const TXRun wide = Overlap(inside, RunWithin(walk.v, stepY_, 0, lastRowStart - 1, frame.Width()));
+        if (CanPermute() && SuitsRowReads(frame) && wide.last - wide.first >= kRowReadLanes) {
+            RotatePixels<false>(frame, walk, y, {inside.first, wide.first});
+            const int64_t blocksEnd = wide.first + (wide.last - wide.first) / kRowReadLanes * kRowReadLanes;
+            RotateByRowReads(frame, walk, y, {wide.first, blocksEnd});
+            RotatePixels<false>(frame, walk, y, {blocksEnd, inside.last});
+            return;
+        }
         if (CanGather() && FitsSixteenBitLanes(frame) && wide.last - wide.first >= kLanes) {
             RotatePixels<false>(frame, walk, y, {inside.first, wide.first});
             const int64_t blocksEnd = wide.first + (wide.last - wide.first) / kLanes * kLanes;
@@ -351,6 +360,160 @@ private:
             AdvanceLanes(v, wholeStepY, fractionStepY);
         }
     }
+
+    // At the shallow angles late in the transition, where nearly every pixel takes a source,
+    // sixteen neighbouring pixels of a row read from a handful of source rows, and within them
+    // from one stretch of at most seventeen columns. Reading that stretch of each row whole and
+    // picking the pixels out of it with byte permutes costs far less than gathering them one by
+    // one. It needs AVX-512's byte permutes, which the processor is asked for once.
+    static constexpr int64_t kRowReadLanes = 16;
+    // Two source rows go through one permute. Where a block crosses more rows than two permutes
+    // serve, its reads are as scattered as the gather's and no cheaper (measured at 1080p and 4K).
+    static constexpr int32_t kRowReadRows = 4;
+
+    // GCC 12's AVX-512 intrinsics start the lanes they leave undefined from themselves, which it
+    // then reports as maybe uninitialized wherever they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+    static bool CanPermute()
+    {
+        static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+        return available;
+    }
+
+    // Whether every block of sixteen pixels reads at most four source rows (its last pixel lies
+    // below its first by at most the fixed-point step's whole part plus one), and each row's 64
+    // bytes can be read whole: the run keeps to the rows above the last, and the row after must
+    // hold the part read past a row's end.
+    [[nodiscard]] bool SuitsRowReads(const TRotationFrame& frame) const
+    {
+        constexpr int64_t kReadBytes = 64;
+        const int64_t rowsCrossed = ((kRowReadLanes - 1) * stepY_ >> kFractionBits) + 2;
+        return rowsCrossed <= kRowReadRows && static_cast<int64_t>(frame.source.stride) >= kReadBytes &&
+               frame.source.stride <= static_cast<size_t>(std::numeric_limits<int32_t>::max() / kRowReadRows);
+    }
+
+    // One coordinate of sixteen neighbouring pixels: whole pixels and the 32-bit fraction.
+    struct TWideLanes {
+        __m512i whole;
+        __m512i fraction;
+    };
+
+    IMAGESAVER_PERMUTE_TARGET static TWideLanes StartWideLanes(int64_t start, int64_t step)
+    {
+        alignas(64) int32_t whole[kRowReadLanes];
+        alignas(64) uint32_t fraction[kRowReadLanes];
+        for (int64_t lane = 0; lane < kRowReadLanes; ++lane) {
+            const int64_t value = start + lane * step;
+            whole[lane] = static_cast<int32_t>(WholePixel(value));
+            fraction[lane] = static_cast<uint32_t>(value);
+        }
+        return {_mm512_load_si512(whole), _mm512_load_si512(fraction)};
+    }
+
+    // Moves every lane on by sixteen pixels, carrying from the fraction as the 64-bit walk does.
+    IMAGESAVER_PERMUTE_TARGET static void AdvanceWideLanes(TWideLanes& lanes, __m512i wholeStep, __m512i fractionStep)
+    {
+        const __m512i fraction = _mm512_add_epi32(lanes.fraction, fractionStep);
+        const __mmask16 carried = _mm512_cmplt_epu32_mask(fraction, lanes.fraction);
+        const __m512i whole = _mm512_add_epi32(lanes.whole, wholeStep);
+        lanes.whole = _mm512_mask_add_epi32(whole, carried, whole, _mm512_set1_epi32(1));
+        lanes.fraction = fraction;
+    }
+
+    // The lanes near a rounding tie, as NearTie decides it.
+    [[nodiscard]] IMAGESAVER_PERMUTE_TARGET __mmask16 NearTieWideLanes(const TWideLanes& lanes) const
+    {
+        const __m512i shifted = _mm512_add_epi32(lanes.fraction, _mm512_set1_epi32(static_cast<int32_t>(margin_)));
+        return _mm512_cmple_epu32_mask(shifted, _mm512_set1_epi32(static_cast<int32_t>(2 * margin_)));
+    }
+
+    IMAGESAVER_PERMUTE_TARGET static int32_t Lane(__m512i lanes, int lane)
+    {
+        alignas(64) int32_t values[kRowReadLanes];
+        _mm512_store_si512(values, lanes);
+        return values[lane];
+    }
+
+    // 64 bytes of the block's source row `index`. Rows past the block's last are never picked;
+    // the last stands in for them, so that nothing is read below the rows the block needs.
+    IMAGESAVER_PERMUTE_TARGET static __m512i ReadRow(const uint8_t* first, int32_t index, int32_t lastRow,
+                                                     int64_t stride)
+    {
+        return _mm512_loadu_si512(first + std::min(index, lastRow) * stride);
+    }
+
+    // Sixteen pixels per step. Along a row both coordinates only grow (the angle lies between
+    // none and a quarter turn), so the block's first pixel has its lowest source row and column
+    // and its last the highest. Each pixel is then named by its row and column counted from the
+    // first pixel's: per colour byte, a byte index into the 128 bytes of a pair of rows, and which
+    // pair. A block with a pixel near a rounding tie goes through the scalar walk.
+    IMAGESAVER_PERMUTE_TARGET void RotateByRowReads(const TRotationFrame& frame, const TRowWalk& walk, int32_t y,
+                                                    TXRun run) const
+    {
+        const int64_t blockStepX = kRowReadLanes * stepX_;
+        const int64_t blockStepY = kRowReadLanes * stepY_;
+        const __m512i wholeStepX = _mm512_set1_epi32(static_cast<int32_t>(blockStepX >> kFractionBits));
+        const __m512i fractionStepX = _mm512_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(blockStepX)));
+        const __m512i wholeStepY = _mm512_set1_epi32(static_cast<int32_t>(blockStepY >> kFractionBits));
+        const __m512i fractionStepY = _mm512_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(blockStepY)));
+        // Output byte j belongs to pixel j / 3: its row's byte index sits in byte 0 of that
+        // pixel's lane, its row pair in byte 1; j % 3 is the colour byte added to the index.
+        alignas(64) uint8_t indexBytes[64];
+        alignas(64) uint8_t pairBytes[64];
+        alignas(64) uint8_t colourBytes[64];
+        for (int j = 0; j < 64; ++j) {
+            const int pixel = std::min(j / 3, static_cast<int>(kRowReadLanes) - 1);
+            indexBytes[j] = static_cast<uint8_t>(4 * pixel);
+            pairBytes[j] = static_cast<uint8_t>(4 * pixel + 1);
+            colourBytes[j] = static_cast<uint8_t>(j < 48 ? j % 3 : 0);
+        }
+        const __m512i spreadIndex = _mm512_load_si512(indexBytes);
+        const __m512i spreadPair = _mm512_load_si512(pairBytes);
+        const __m512i colourOffsets = _mm512_load_si512(colourBytes);
+        const __m512i three = _mm512_set1_epi32(3);
+        const auto stride = static_cast<int64_t>(frame.source.stride);
+        TWideLanes u = StartWideLanes(walk.u + run.first * stepX_, stepX_);
+        TWideLanes v = StartWideLanes(walk.v + run.first * stepY_, stepY_);
+        const uint8_t* pixels = frame.source.pixels;
+        uint8_t* target = frame.display.Row(y) + 3 * run.first;
+        const int64_t aheadBytes = PrefetchDistance(frame);
+        for (int64_t x = run.first; x < run.last; x += kRowReadLanes, target += 3 * kRowReadLanes) {
+            const int32_t firstColumn = _mm_cvtsi128_si32(_mm512_castsi512_si128(u.whole));
+            const int32_t firstRow = _mm_cvtsi128_si32(_mm512_castsi512_si128(v.whole));
+            const __m512i rows = _mm512_sub_epi32(v.whole, _mm512_set1_epi32(firstRow));
+            const int32_t lastRow = Lane(rows, kRowReadLanes - 1);
+            if (NearTieWideLanes(u) != 0 || NearTieWideLanes(v) != 0) {
+                RotatePixels<false>(frame, walk, y, {x, x + kRowReadLanes});
+            } else {
+                const __m512i columns = _mm512_sub_epi32(u.whole, _mm512_set1_epi32(firstColumn));
+                // Byte 0: column * 3, plus 64 for the second row of a pair; byte 1: the pair.
+                const __m512i laneIndex =
+                    _mm512_or_si512(_mm512_add_epi32(_mm512_mullo_epi32(columns, three),
+                                                     _mm512_slli_epi32(_mm512_and_si512(rows, _mm512_set1_epi32(1)), 6)),
+                                    _mm512_slli_epi32(_mm512_srli_epi32(rows, 1), 8));
+                const __m512i byteIndex = _mm512_add_epi8(_mm512_permutexvar_epi8(spreadIndex, laneIndex), colourOffsets);
+                const __m512i bytePair = _mm512_permutexvar_epi8(spreadPair, laneIndex);
+                const uint8_t* first = pixels + firstRow * stride + 3 * static_cast<int64_t>(firstColumn);
+                PrefetchAhead(pixels, firstRow * stride + 3 * static_cast<int64_t>(firstColumn) + aheadBytes);
+                __m512i colours = _mm512_permutex2var_epi8(ReadRow(first, 0, lastRow, stride), byteIndex,
+                                                           ReadRow(first, 1, lastRow, stride));
+                for (int32_t pair = 1; 2 * pair <= lastRow; ++pair) {
+                    const __mmask64 inPair = _mm512_cmpeq_epi8_mask(bytePair, _mm512_set1_epi8(static_cast<char>(pair)));
+                    colours = _mm512_mask_mov_epi8(colours, inPair,
+                                                   _mm512_permutex2var_epi8(ReadRow(first, 2 * pair, lastRow, stride),
+                                                                            byteIndex,
+                                                                            ReadRow(first, 2 * pair + 1, lastRow, stride)));
+                }
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), _mm512_castsi512_si256(colours));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 32), _mm512_extracti32x4_epi32(colours, 2));
+            }
+            AdvanceWideLanes(u, wholeStepX, fractionStepX);
+            AdvanceWideLanes(v, wholeStepY, fractionStepY);
+        }
+    }
+#pragma GCC diagnostic pop
 #endif
 
     template <bool kMayFallOutside>
