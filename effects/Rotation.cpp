@@ -9,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <numbers>
 
 // The rotation gathers source pixels with AVX2 where the processor has it. The build targets
@@ -390,8 +389,7 @@ private:
     {
         constexpr int64_t kReadBytes = 64;
         const int64_t rowsCrossed = ((kRowReadLanes - 1) * stepY_ >> kFractionBits) + 2;
-        return rowsCrossed <= kRowReadRows && static_cast<int64_t>(frame.source.stride) >= kReadBytes &&
-               frame.source.stride <= static_cast<size_t>(std::numeric_limits<int32_t>::max() / kRowReadRows);
+        return rowsCrossed <= kRowReadRows && static_cast<int64_t>(frame.source.stride) >= kReadBytes;
     }
 
     // One coordinate of sixteen neighbouring pixels: whole pixels and the 32-bit fraction.
