@@ -266,17 +266,28 @@ private:
         __m256i flippedFraction;
     };
 
+    // One coordinate of `kCount` neighbouring pixels from `start` on, as the vector lanes start:
+    // whole pixels, and fractions with `flip` applied.
+    template <int64_t kCount>
+    struct TLaneValues {
+        alignas(64) int32_t whole[kCount];
+        alignas(64) uint32_t fraction[kCount];
+
+        TLaneValues(int64_t start, int64_t step, uint32_t flip)
+        {
+            for (int64_t lane = 0; lane < kCount; ++lane) {
+                const int64_t value = start + lane * step;
+                whole[lane] = static_cast<int32_t>(WholePixel(value));
+                fraction[lane] = static_cast<uint32_t>(value) ^ flip;
+            }
+        }
+    };
+
     IMAGESAVER_GATHER_TARGET static TLanes StartLanes(int64_t start, int64_t step)
     {
-        alignas(32) int32_t whole[kLanes];
-        alignas(32) uint32_t fraction[kLanes];
-        for (int64_t lane = 0; lane < kLanes; ++lane) {
-            const int64_t value = start + lane * step;
-            whole[lane] = static_cast<int32_t>(WholePixel(value));
-            fraction[lane] = static_cast<uint32_t>(value) ^ 0x80000000u;
-        }
-        return {_mm256_load_si256(reinterpret_cast<const __m256i*>(whole)),
-                _mm256_load_si256(reinterpret_cast<const __m256i*>(fraction))};
+        const TLaneValues<kLanes> values(start, step, 0x80000000u);
+        return {_mm256_load_si256(reinterpret_cast<const __m256i*>(values.whole)),
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(values.fraction))};
     }
 
     // Moves every lane on by `kLanes` pixels, carrying from the fraction into the whole part
@@ -400,14 +411,8 @@ private:
 
     IMAGESAVER_PERMUTE_TARGET static TWideLanes StartWideLanes(int64_t start, int64_t step)
     {
-        alignas(64) int32_t whole[kRowReadLanes];
-        alignas(64) uint32_t fraction[kRowReadLanes];
-        for (int64_t lane = 0; lane < kRowReadLanes; ++lane) {
-            const int64_t value = start + lane * step;
-            whole[lane] = static_cast<int32_t>(WholePixel(value));
-            fraction[lane] = static_cast<uint32_t>(value);
-        }
-        return {_mm512_load_si512(whole), _mm512_load_si512(fraction)};
+        const TLaneValues<kRowReadLanes> values(start, step, 0);
+        return {_mm512_load_si512(values.whole), _mm512_load_si512(values.fraction)};
     }
 
     // Moves every lane on by sixteen pixels, carrying from the fraction as the 64-bit walk does.
