@@ -160,8 +160,16 @@ std::vector<uint8_t> MetaBox(FileBytes& file)
 
 bool IsComposed(std::string_view itemType) { return itemType == "grid" || itemType == "iovl"; }
 
-// The items whose type is a grid or an overlay, by number, with their type.
-std::map<uint64_t, std::string_view> ComposedItems(std::span<const uint8_t> iinf)
+// The item types that libheif takes for pictures.
+bool IsPicture(std::string_view itemType)
+{
+    return IsComposed(itemType) || itemType == "iden" || itemType == "hvc1" || itemType == "av01" ||
+           itemType == "vvc1";
+}
+
+// The type of every item that states one, by number. An item listed twice counts as no picture
+// unless both of its entries say it is one.
+std::map<uint64_t, std::string_view> ItemTypes(std::span<const uint8_t> iinf)
 {
     Cursor cursor(iinf);
     const uint64_t version = cursor.Number(1);
@@ -179,10 +187,31 @@ std::map<uint64_t, std::string_view> ComposedItems(std::span<const uint8_t> iinf
         const uint64_t id = fields.Number(entryVersion == 2 ? 2 : 4);
         (void)fields.Number(2); // item_protection_index
         const std::string_view type = fields.Type();
-        if (IsComposed(type))
-            items.emplace(id, type);
+        const auto [item, added] = items.emplace(id, type);
+        if (!added && !IsPicture(type))
+            item->second = type;
     }
     return items;
+}
+
+// The parts that pictures are made from ("dimg" references: a grid's tiles, an overlay's layers,
+// the picture an identity item shows), as (picture, part) pairs.
+std::vector<std::pair<uint64_t, uint64_t>> DerivedParts(std::span<const uint8_t> iref)
+{
+    Cursor cursor(iref);
+    const size_t idSize = cursor.Number(1) == 0 ? 2 : 4;
+    (void)cursor.Number(3);
+    std::vector<std::pair<uint64_t, uint64_t>> parts;
+    for (const Box& reference : ChildBoxes(cursor.Rest())) {
+        if (reference.type != "dimg")
+            continue;
+        Cursor fields(reference.content);
+        const uint64_t from = fields.Number(idSize);
+        const uint64_t count = fields.Number(2);
+        for (uint64_t i = 0; i < count; ++i)
+            parts.emplace_back(from, fields.Number(idSize));
+    }
+    return parts;
 }
 
 struct Extent {
@@ -265,25 +294,35 @@ TCodedSize CanvasSize(std::span<const uint8_t> description, std::string_view typ
 
 } // namespace
 
-std::optional<TCodedSize> LargestHeifCanvas(const platform::PictureSource& source)
+std::optional<TCodedSize> ReadHeifComposition(const platform::PictureSource& source)
 {
     FileBytes file(source);
     const std::vector<uint8_t> meta = MetaBox(file);
     if (meta.size() < 4)
         Malformed("the description of the pictures ends early");
-    std::map<uint64_t, std::string_view> composed;
+    std::map<uint64_t, std::string_view> types;
+    std::vector<std::pair<uint64_t, uint64_t>> parts;
     std::map<uint64_t, std::vector<Extent>> locations;
     std::span<const uint8_t> idat;
     for (const Box& box : ChildBoxes(std::span<const uint8_t>(meta).subspan(4))) {
         if (box.type == "iinf")
-            composed = ComposedItems(box.content);
+            types = ItemTypes(box.content);
+        else if (box.type == "iref")
+            parts = DerivedParts(box.content);
         else if (box.type == "iloc")
             locations = ItemLocations(box.content);
         else if (box.type == "idat")
             idat = box.content;
     }
+    for (const auto& [picture, part] : parts) {
+        const auto item = types.find(part);
+        if (item == types.end() || !IsPicture(item->second))
+            Malformed("a picture is made from a part that is no picture");
+    }
     std::optional<TCodedSize> largest;
-    for (const auto& [id, type] : composed) {
+    for (const auto& [id, type] : types) {
+        if (!IsComposed(type))
+            continue;
         const auto location = locations.find(id);
         if (location == locations.end())
             Malformed("a composed picture has no description");

@@ -225,7 +225,7 @@ struct THeifReader::Session {
         heif_context_set_maximum_image_size_limit(context.get(), storedSide + 1);
         // Within that, a canvas as wide as the picture and as tall as it is wide still fits: its
         // own size is weighed in BufferBytes.
-        if (const std::optional<TCodedSize> canvas = LargestHeifCanvas(source)) {
+        if (const std::optional<TCodedSize> canvas = ReadHeifComposition(source)) {
             if (canvas->width > storedSide || canvas->height > storedSide)
                 throw TPictureError("HEIF: a picture's canvas is larger than the picture");
             canvasPixels = canvas->width * canvas->height;

@@ -56,7 +56,7 @@ TEST(RowReaders, MalformedAndOversizedFilesAreRefused)
     std::vector<std::string> formats = {".png", ".tif", ".webp"};
 #ifdef IMAGESAVER_HEIF_READER
     names.insert(names.end(), {"truncated.heic", "corrupt.heic", "huge.heic", "truncated.avif", "corrupt.avif",
-                               "huge.avif", "huge-canvas.heic"});
+                               "huge.avif", "huge-canvas.heic", "identity-of-no-picture.heic"});
     formats.push_back(".heic");
 #endif
     for (const std::string& name : names) {
