@@ -278,17 +278,36 @@ bool HoldsRowsBackToBack(const Bitmap& bitmap, const Rect& reach)
            reach.right == bitmap.Width();
 }
 
+// The same columns of a few rows of two bitmaps: the part of one box that a copy works on.
+struct BoxRows {
+    uint8_t* target;
+    size_t targetStride;
+    const uint8_t* source;
+    size_t sourceStride;
+    int32_t rows;
+    size_t bytes; // in each row, at least one
+};
+
 // memcpy for the short runs a region of narrow boxes is made of: a call to the library's memcpy
 // costs more than copying a five-pixel box itself. Two overlapping moves cover any length between
-// one and two move sizes.
-void CopyBytes(uint8_t* target, const uint8_t* source, size_t count)
+// one and two move sizes, and the move size is chosen once for all the rows.
+void CopyBoxRows(const BoxRows& box)
 {
+    const auto copyRows = [&box](auto copyRow) {
+        uint8_t* target = box.target;
+        const uint8_t* source = box.source;
+        for (int32_t row = 0; row < box.rows; ++row, target += box.targetStride, source += box.sourceStride)
+            copyRow(target, source);
+    };
+    const size_t count = box.bytes;
     const auto copyOverlapping = [&]<size_t kMove>() {
-        std::memcpy(target, source, kMove);
-        std::memcpy(target + count - kMove, source + count - kMove, kMove);
+        copyRows([count](uint8_t* target, const uint8_t* source) {
+            std::memcpy(target, source, kMove);
+            std::memcpy(target + count - kMove, source + count - kMove, kMove);
+        });
     };
     if (count > 32)
-        std::memcpy(target, source, count);
+        copyRows([count](uint8_t* target, const uint8_t* source) { std::memcpy(target, source, count); });
     else if (count >= 16)
         copyOverlapping.operator()<16>();
     else if (count >= 8)
@@ -297,8 +316,8 @@ void CopyBytes(uint8_t* target, const uint8_t* source, size_t count)
         copyOverlapping.operator()<4>();
     else if (count >= 2)
         copyOverlapping.operator()<2>();
-    else if (count == 1)
-        *target = *source;
+    else
+        copyOverlapping.operator()<1>();
 }
 
 // A band of many narrow boxes, such as a comb's, costs a few instructions per box in every row,
@@ -516,8 +535,11 @@ void TileDraw(Bitmap& target, const Rect& area, const Bitmap& tile)
 
 void DrawClipped(Bitmap& target, const Bitmap& source, const Region& clip)
 {
-    // Row by row within a band, box by box within a row: a band of many narrow boxes is then read
-    // and written in address order, instead of one narrow column at a time down the whole band.
+    // A box's bounds and the size of its copy are worked out once for a few rows at a time, which
+    // a comb's bands of five rows take in one go. A taller band goes down in groups of that many
+    // rows, so that a band of many narrow boxes is still read and written close to address order
+    // rather than one narrow column at a time down the whole band.
+    constexpr int32_t kRowsPerBoxCopy = 8;
     const Rect reach = target.Bounds().Intersected(source.Bounds());
     if (reach.IsEmpty())
         return; // an empty bitmap has no rows to copy
@@ -539,14 +561,17 @@ void DrawClipped(Bitmap& target, const Bitmap& source, const Region& clip)
                 mask.Draw(target.Row(y), source.Row(y));
             return;
         }
-        for (int32_t y = top; y < bottom; ++y) {
-            uint8_t* targetRow = target.Row(y);
-            const uint8_t* sourceRow = source.Row(y);
+        for (int32_t groupTop = top; groupTop < bottom; groupTop += kRowsPerBoxCopy) {
+            const int32_t groupBottom = std::min(groupTop + kRowsPerBoxCopy, bottom);
             for (const Rect& box : band) {
                 const int32_t left = std::max(box.left, reach.left);
                 const int32_t right = std::min(box.right, reach.right);
-                if (left < right)
-                    CopyBytes(targetRow + ByteOffset(left), sourceRow + ByteOffset(left), ByteOffset(right - left));
+                if (left >= right)
+                    continue;
+                const size_t offset = ByteOffset(left);
+                CopyBoxRows({target.Row(groupTop) + offset, static_cast<size_t>(target.Stride()),
+                             source.Row(groupTop) + offset, static_cast<size_t>(source.Stride()),
+                             groupBottom - groupTop, ByteOffset(right - left)});
             }
         }
     });
