@@ -167,15 +167,14 @@ bool IsPicture(std::string_view itemType)
            itemType == "vvc1";
 }
 
-// The type of every item that states one, by number. An item listed twice counts as no picture
-// unless both of its entries say it is one.
-std::map<uint64_t, std::string_view> ItemTypes(std::span<const uint8_t> iinf)
+// Adds the type of every item that states one, by number. An item listed twice, here or in
+// another list, counts as no picture unless every entry says it is one.
+void AddItemTypes(std::span<const uint8_t> iinf, std::map<uint64_t, std::string_view>& items)
 {
     Cursor cursor(iinf);
     const uint64_t version = cursor.Number(1);
     (void)cursor.Number(3);
     (void)cursor.Number(version == 0 ? 2 : 4); // entry_count: the boxes themselves are counted
-    std::map<uint64_t, std::string_view> items;
     for (const Box& entry : ChildBoxes(cursor.Rest())) {
         if (entry.type != "infe")
             continue;
@@ -191,27 +190,24 @@ std::map<uint64_t, std::string_view> ItemTypes(std::span<const uint8_t> iinf)
         if (!added && !IsPicture(type))
             item->second = type;
     }
-    return items;
 }
 
-// The parts that pictures are made from ("dimg" references: a grid's tiles, an overlay's layers,
-// the picture an identity item shows), as (picture, part) pairs.
-std::vector<std::pair<uint64_t, uint64_t>> DerivedParts(std::span<const uint8_t> iref)
+// Adds the items that pictures are made from ("dimg" references: a grid's tiles, an overlay's
+// layers, the picture an identity item shows).
+void AddDerivedParts(std::span<const uint8_t> iref, std::vector<uint64_t>& parts)
 {
     Cursor cursor(iref);
     const size_t idSize = cursor.Number(1) == 0 ? 2 : 4;
     (void)cursor.Number(3);
-    std::vector<std::pair<uint64_t, uint64_t>> parts;
     for (const Box& reference : ChildBoxes(cursor.Rest())) {
         if (reference.type != "dimg")
             continue;
         Cursor fields(reference.content);
-        const uint64_t from = fields.Number(idSize);
+        (void)fields.Number(idSize); // the picture made from them
         const uint64_t count = fields.Number(2);
         for (uint64_t i = 0; i < count; ++i)
-            parts.emplace_back(from, fields.Number(idSize));
+            parts.push_back(fields.Number(idSize));
     }
-    return parts;
 }
 
 struct Extent {
@@ -300,21 +296,22 @@ std::optional<TCodedSize> ReadHeifComposition(const platform::PictureSource& sou
     const std::vector<uint8_t> meta = MetaBox(file);
     if (meta.size() < 4)
         Malformed("the description of the pictures ends early");
+    // A file that repeats a list is held to every copy, whichever one libheif reads.
     std::map<uint64_t, std::string_view> types;
-    std::vector<std::pair<uint64_t, uint64_t>> parts;
+    std::vector<uint64_t> parts;
     std::map<uint64_t, std::vector<Extent>> locations;
     std::span<const uint8_t> idat;
     for (const Box& box : ChildBoxes(std::span<const uint8_t>(meta).subspan(4))) {
         if (box.type == "iinf")
-            types = ItemTypes(box.content);
+            AddItemTypes(box.content, types);
         else if (box.type == "iref")
-            parts = DerivedParts(box.content);
+            AddDerivedParts(box.content, parts);
         else if (box.type == "iloc")
             locations = ItemLocations(box.content);
         else if (box.type == "idat")
             idat = box.content;
     }
-    for (const auto& [picture, part] : parts) {
+    for (const uint64_t part : parts) {
         const auto item = types.find(part);
         if (item == types.end() || !IsPicture(item->second))
             Malformed("a picture is made from a part that is no picture");
