@@ -203,7 +203,11 @@ struct TTiffReader::Session {
         TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
         TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
         const int64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
-        const auto chunk = static_cast<int64_t>(TIFFIsTiled(tiff) != 0 ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff));
+        // A damaged header can make a strip larger than any memory. Held to a terabyte, it still
+        // exceeds every limit, and the sum below cannot wrap round.
+        constexpr uint64_t kTerabyte = uint64_t{1} << 40;
+        const uint64_t stored = TIFFIsTiled(tiff) != 0 ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
+        const auto chunk = static_cast<int64_t>(std::min(stored, kTerabyte));
         return int64_t{width} * bandRows * 4 + 2 * chunk * planes + int64_t{width} * gfx::Bitmap::kBytesPerPixel;
     }
 

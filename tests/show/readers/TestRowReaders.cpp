@@ -52,7 +52,7 @@ TEST(RowReaders, MalformedAndOversizedFilesAreRefused)
 {
     std::vector<std::string> names = {"truncated.png", "corrupt.png",  "huge.png",      "giant-within-limits.png",
                                       "truncated.webp", "corrupt.webp", "huge.webp",     "truncated.tif",
-                                      "corrupt.tif",    "huge.tif"};
+                                      "corrupt.tif",    "huge.tif",     "absurd-strip-size.tif"};
     std::vector<std::string> formats = {".png", ".tif", ".webp"};
 #ifdef IMAGESAVER_HEIF_READER
     names.insert(names.end(), {"truncated.heic", "corrupt.heic", "huge.heic", "truncated.avif", "corrupt.avif",
